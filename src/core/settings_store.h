@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class ScreenshotPrefs;
+class UserDefaults;
+
+// The five user settings, persisted in the program's defaults and published on
+// every assignment (also when the value does not change).
+class Settings : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString folder READ folder WRITE setFolder NOTIFY folderChanged)
+    Q_PROPERTY(bool includeSubfolders READ includeSubfolders WRITE setIncludeSubfolders NOTIFY
+                   includeSubfoldersChanged)
+    Q_PROPERTY(qint64 columns READ columns WRITE setColumns NOTIFY columnsChanged)
+    Q_PROPERTY(qint64 videoColumns READ videoColumns WRITE setVideoColumns NOTIFY videoColumnsChanged)
+    Q_PROPERTY(QString hotKey READ hotKey WRITE setHotKey NOTIFY hotKeyChanged)
+
+public:
+    static constexpr qint64 kDefaultColumns = 3;
+    static inline const QString kDefaultHotKey = QStringLiteral("opt+cmd+s");
+
+    Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent = nullptr);
+
+    // The process-wide instance, set once by the composition root.
+    static Settings& shared();
+    static void setShared(Settings* settings);
+
+    const QString& folder() const { return folder_; }
+    bool includeSubfolders() const { return includeSubfolders_; }
+    qint64 columns() const { return columns_; }
+    qint64 videoColumns() const { return videoColumns_; }
+    const QString& hotKey() const { return hotKey_; }
+
+    void setFolder(const QString& folder);
+    void setIncludeSubfolders(bool on);
+    void setColumns(qint64 n);
+    void setVideoColumns(qint64 n);
+    void setHotKey(const QString& text);
+
+    QString folderName() const;
+    static QString folderName(const QString& path);
+
+    UserDefaults& defaults() const { return d_; }
+    ScreenshotPrefs& system() const { return system_; }
+
+Q_SIGNALS:
+    // Before any field takes a new value.
+    void willChange();
+    void folderChanged();
+    void includeSubfoldersChanged();
+    void columnsChanged();
+    void videoColumnsChanged();
+    void hotKeyChanged();
+
+private:
+    UserDefaults& d_;
+    ScreenshotPrefs& system_;
+    QString folder_;
+    bool includeSubfolders_ = true;
+    qint64 columns_ = kDefaultColumns;
+    qint64 videoColumns_ = kDefaultColumns;
+    QString hotKey_;
+};

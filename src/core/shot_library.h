@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QThreadPool>
+#include <QTimer>
+#include <optional>
+
+#include "core/scan.h"
+#include "core/shot.h"
+
+class FolderWatch;
+class Settings;
+
+// The single list of shots of the settings' folder, newest first, kept current by
+// watching the folder, with the flag that a newer file arrived unseen.
+class Library : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Shot> shots READ shots NOTIFY shotsChanged)
+    Q_PROPERTY(bool hasNew READ hasNew NOTIFY hasNewChanged)
+
+public:
+    static constexpr int kLimit = 600;
+    static constexpr int kDebounceMs = 300;
+
+    // `watch` may be null: the library then never hears of changes by itself.
+    Library(Settings& settings, FolderWatch* watch, QObject* parent = nullptr);
+    ~Library() override;
+
+    static Library& shared();
+    static void setShared(Library* library);
+
+    const QList<Shot>& shots() const { return shots_; }
+    bool hasNew() const { return hasNew_; }
+    std::optional<double> newest() const { return newest_; }
+    bool isWatching() const { return watching_; }
+
+    void start();
+    void rescan(bool initial = false);
+    void restart();
+    void markSeen();
+
+    // Lets a platform keep bundle contents out of the walk.
+    void setPackageTest(Scan::PackageTest test) { packageTest_ = test; }
+
+    // Blocks until every scan asked for so far has run (its result still arrives
+    // on the event loop). For tests and the command line.
+    void waitForScans();
+
+Q_SIGNALS:
+    void shotsChanged();
+    void hasNewChanged(bool hasNew);
+
+private:
+    void watch();
+    void changed();
+    void publish(QList<Shot> found, bool initial);
+
+    Settings& settings_;
+    FolderWatch* folderWatch_;
+    bool watching_ = false;
+    QList<Shot> shots_;
+    bool hasNew_ = false;
+    std::optional<double> newest_;
+    QTimer pending_;
+    QThreadPool queue_;
+    Scan::PackageTest packageTest_ = nullptr;
+};

@@ -1,0 +1,96 @@
+#include "core/user_defaults.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cmath>
+
+Q_LOGGING_CATEGORY(lcDefaults, "zivozorid.defaults", QtWarningMsg)
+
+namespace {
+// Integers beyond this lose precision as JSON numbers.
+constexpr double kMaxExactInteger = 9007199254740992.0;
+}  // namespace
+
+UserDefaults::UserDefaults(QString path) : path_(std::move(path)) { load(); }
+
+QString UserDefaults::standardPath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/zivozorid/defaults.json");
+}
+
+void UserDefaults::load() {
+    QFile file(path_);
+    if (!file.exists()) return;
+    QByteArray data;
+    if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (file.error() == QFileDevice::NoError && error.error == QJsonParseError::NoError && doc.isObject()) {
+        values_ = doc.object();
+        return;
+    }
+    // Keep what could not be read; the next write would otherwise replace it.
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path_ + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
+    if (QFile::copy(path_, aside)) keptAside_ = aside;
+    qCWarning(lcDefaults) << "unreadable settings file kept as" << aside;
+}
+
+void UserDefaults::save() const {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
+    QSaveFile file(path_);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcDefaults) << "cannot write" << path_ << file.errorString();
+        return;
+    }
+    file.write(QJsonDocument(values_).toJson(QJsonDocument::Indented));
+    if (!file.commit()) qCWarning(lcDefaults) << "cannot write" << path_ << file.errorString();
+}
+
+std::optional<QString> UserDefaults::string(const QString& key) const {
+    const QJsonValue v = values_.value(key);
+    if (!v.isString()) return std::nullopt;
+    return v.toString();
+}
+
+std::optional<bool> UserDefaults::boolean(const QString& key) const {
+    const QJsonValue v = values_.value(key);
+    if (!v.isBool()) return std::nullopt;
+    return v.toBool();
+}
+
+std::optional<qint64> UserDefaults::integer(const QString& key) const {
+    const QJsonValue v = values_.value(key);
+    if (!v.isDouble()) return std::nullopt;
+    const double d = v.toDouble();
+    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > kMaxExactInteger) return std::nullopt;
+    return qint64(d);
+}
+
+void UserDefaults::setString(const QString& key, const QString& value) {
+    values_.insert(key, value);
+    save();
+}
+
+void UserDefaults::setBool(const QString& key, bool value) {
+    values_.insert(key, value);
+    save();
+}
+
+void UserDefaults::setInteger(const QString& key, qint64 value) {
+    values_.insert(key, value);
+    save();
+}
+
+void UserDefaults::remove(const QString& key) {
+    values_.remove(key);
+    save();
+}
