@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+// Movie lengths as "m:ss" texts, found once per file and kept for the process.
+class Durations {
+public:
+    // Whole seconds, halves away from zero, "%d:%02d" without hours; "0:00" for
+    // anything that is not a finite number.
+    static QString text(double seconds);
+
+    // On a cache hit `done` runs before load() returns; otherwise exactly once later
+    // on the main thread, and not at all when `context` is gone by then.
+    static void load(const QUrl& url, QObject* context, std::function<void(const QString&)> done);
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+#include <functional>
+
+// Previews of shot files, made off the main thread and kept in a bounded,
+// thread-safe memory cache keyed by the file alone.
+class Thumbs {
+public:
+    static constexpr int kDefaultSize = 600;
+
+    // The cached preview, or a null image. Any thread; never decodes.
+    static QImage cached(const QUrl& url);
+
+    // Delivers a preview whose longest side is at most `size` pixels (a null image
+    // when none can be made). On a cache hit `done` runs before load() returns;
+    // otherwise exactly once later on the main thread, and not at all when
+    // `context` is gone by then.
+    static void load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
+                     int size = kDefaultSize);
+};
