@@ -8,20 +8,120 @@
 #include <QFile>
 #include <QUtf8StringView>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
+// Layout of the records getdents64 fills in; read by offset, as the name has no
+// fixed length.
+constexpr size_t kRecLenAt = 16;
+constexpr size_t kTypeAt = 18;
+constexpr size_t kNameAt = 19;
+constexpr size_t kDirBufferSize = 256 * 1024;
+
 struct Found {
     double date;
-    size_t seq;
-    std::string path;
+    uint32_t folder;  // index into the walked folders
+    uint32_t nameAt;  // offset into the name arena
+    uint32_t nameLen;
 };
 
-// Byte-level test against the twelve extensions; avoids building a QString per name.
-bool hasShotExtension(const char* name, size_t len) {
+class Walker {
+  public:
+    explicit Walker(const Scan::Options& options) : options_(options), buffer_(kDirBufferSize) {}
+
+    // Folders are walked one at a time from a list rather than by recursion: a tree
+    // of any depth then needs neither a deep stack nor one descriptor per level.
+    void run(std::string root) {
+        if (root.empty() || root.back() != '/') root.push_back('/');
+        std::vector<uint32_t> todo;
+        folders_.push_back(std::move(root));
+        todo.push_back(0);
+        std::vector<uint32_t> subfolders;
+        while (!todo.empty()) {
+            const uint32_t index = todo.back();
+            todo.pop_back();
+            subfolders.clear();
+            readFolder(index, subfolders);
+            // Walked in directory order: the list is a stack.
+            todo.insert(todo.end(), subfolders.rbegin(), subfolders.rend());
+        }
+    }
+
+    std::vector<Found>& found() { return found_; }
+    std::string path(const Found& f) const {
+        std::string full = folders_[f.folder];
+        full.append(names_, f.nameAt, f.nameLen);
+        return full;
+    }
+
+  private:
+    void readFolder(uint32_t index, std::vector<uint32_t>& subfolders) {
+        const int fd = open(folders_[index].c_str(),
+                            O_RDONLY | O_DIRECTORY | O_CLOEXEC | (index == 0 ? 0 : O_NOFOLLOW));
+        if (fd < 0) return;
+        for (;;) {
+            const ssize_t n = getdents64(fd, buffer_.data(), buffer_.size());
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const char* record = buffer_.data() + at;
+                unsigned short recLen;
+                std::memcpy(&recLen, record + kRecLenAt, sizeof recLen);
+                at += recLen;
+                entry(fd, index, record + kNameAt, static_cast<unsigned char>(record[kTypeAt]),
+                      subfolders);
+            }
+        }
+        close(fd);
+    }
+
+    void entry(int fd, uint32_t index, const char* name, unsigned char type,
+               std::vector<uint32_t>& subfolders) {
+        if (name[0] == '.') return;  // hidden, and "." and ".."
+        const size_t len = std::strlen(name);
+        const bool candidate = Scan::hasShotExtension(name, len);
+        if (type == DT_UNKNOWN && (candidate || options_.sub)) {
+            struct statx st;
+            if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &st) != 0)
+                return;
+            type = S_ISDIR(st.stx_mode) ? DT_DIR : S_ISREG(st.stx_mode) ? DT_REG : DT_LNK;
+        }
+        if (type == DT_DIR) {
+            if (!options_.sub) return;
+            std::string path = folders_[index];
+            path.append(name, len);
+            if (options_.isPackage &&
+                options_.isPackage(QByteArray(path.data(), qsizetype(path.size()))))
+                return;
+            path.push_back('/');
+            subfolders.push_back(uint32_t(folders_.size()));
+            folders_.push_back(std::move(path));
+            return;
+        }
+        if (!candidate || type != DT_REG) return;
+        if (!QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
+        struct statx st;
+        if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                  STATX_TYPE | STATX_MTIME | STATX_BTIME, &st) != 0)
+            return;  // vanished since it was listed
+        if (!(st.stx_mask & STATX_TYPE) || !S_ISREG(st.stx_mode)) return;
+        found_.push_back(Found{Scan::dateOf(st), index, uint32_t(names_.size()), uint32_t(len)});
+        names_.append(name, len);
+    }
+
+    const Scan::Options& options_;
+    std::vector<char> buffer_;
+    std::vector<std::string> folders_;
+    std::string names_;
+    std::vector<Found> found_;
+};
+
+}  // namespace
+
+bool Scan::hasShotExtension(const char* name, size_t len) {
     const char* dot = static_cast<const char*>(memrchr(name, '.', len));
     if (!dot || dot == name) return false;
     const size_t extLen = len - size_t(dot + 1 - name);
@@ -31,101 +131,45 @@ bool hasShotExtension(const char* name, size_t len) {
         const char c = dot[1 + i];
         ext[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     }
-    static const char* const kExts[] = {"png", "jpg",  "jpeg", "heic", "gif", "tif",
+    static const char* const kExts[] = {"png",  "jpg",  "jpeg", "heic", "gif", "tif",
                                         "tiff", "webp", "bmp",  "mov",  "mp4", "m4v"};
     for (const char* e : kExts)
         if (std::strcmp(ext, e) == 0) return true;
     return false;
 }
 
-double dateOf(const struct statx& st) {
+double Scan::dateOf(const struct ::statx& st) {
     if (st.stx_mask & STATX_BTIME) return double(st.stx_btime.tv_sec) + st.stx_btime.tv_nsec * 1e-9;
     if (st.stx_mask & STATX_MTIME) return double(st.stx_mtime.tv_sec) + st.stx_mtime.tv_nsec * 1e-9;
     return Shot::kDistantPast;
 }
 
-class Walker {
-public:
-    Walker(const Scan::Options& options) : options_(options) {}
-
-    void walk(int dirFd, std::string& path) {
-        DIR* dir = fdopendir(dirFd);
-        if (!dir) {
-            close(dirFd);
-            return;
-        }
-        const size_t base = path.size();
-        while (dirent* entry = readdir(dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.') continue;  // hidden, and "." and ".."
-            const size_t len = std::strlen(name);
-            unsigned char type = entry->d_type;
-            const bool candidate = hasShotExtension(name, len);
-            if (type == DT_UNKNOWN && (candidate || options_.sub)) {
-                struct statx st;
-                if (statx(dirfd(dir), name, AT_SYMLINK_NOFOLLOW, STATX_TYPE, &st) != 0) continue;
-                type = S_ISDIR(st.stx_mode) ? DT_DIR : S_ISREG(st.stx_mode) ? DT_REG : DT_LNK;
-            }
-            if (type == DT_DIR) {
-                if (!options_.sub) continue;
-                path.append(name, len).push_back('/');
-                if (!options_.isPackage || !options_.isPackage(QByteArray(path.data(), path.size() - 1))) {
-                    const int child = openat(dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-                    if (child >= 0) walk(child, path);
-                }
-                path.resize(base);
-                continue;
-            }
-            if (!candidate || type != DT_REG) continue;
-            // Names that are not UTF-8 cannot be turned into a path that opens the file again.
-            if (!QUtf8StringView(name, qsizetype(len)).isValidUtf8()) continue;
-            struct statx st;
-            if (statx(dirfd(dir), name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                      STATX_TYPE | STATX_MTIME | STATX_BTIME, &st) != 0)
-                continue;  // vanished since it was listed
-            if (!(st.stx_mask & STATX_TYPE) || !S_ISREG(st.stx_mode)) continue;
-            std::string full;
-            full.reserve(base + len);
-            full.append(path).append(name, len);
-            found_.push_back(Found{dateOf(st), found_.size(), std::move(full)});
-        }
-        closedir(dir);
-    }
-
-    std::vector<Found>& found() { return found_; }
-
-private:
-    const Scan::Options& options_;
-    std::vector<Found> found_;
-};
-
-}  // namespace
-
 QList<Shot> Scan::scan(const QString& folder, const Options& options) {
     if (folder.isEmpty() || options.limit <= 0) return {};
     const QByteArray encoded = QFile::encodeName(folder);
-    const int fd = open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return {};
-    std::string path(encoded.constData(), size_t(encoded.size()));
-    if (path.empty() || path.back() != '/') path.push_back('/');
-
     Walker walker(options);
-    walker.walk(fd, path);
+    walker.run(std::string(encoded.constData(), size_t(encoded.size())));
     std::vector<Found>& found = walker.found();
 
-    // Later first; equal dates keep the walk's order, as a stable sort would.
-    const auto newer = [](const Found& a, const Found& b) {
-        return a.date > b.date || (a.date == b.date && a.seq < b.seq);
+    // Later first; equal dates keep the walk's order, as a stable sort would. The
+    // walk appends, so the position in `found` is the walk's order.
+    std::vector<uint32_t> order(found.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto newer = [&found](uint32_t a, uint32_t b) {
+        return found[a].date > found[b].date || (found[a].date == found[b].date && a < b);
     };
     const size_t keep = std::min(found.size(), size_t(options.limit));
-    if (keep < found.size()) std::nth_element(found.begin(), found.begin() + keep, found.end(), newer);
-    std::sort(found.begin(), found.begin() + keep, newer);
+    if (keep < order.size())
+        std::nth_element(order.begin(), order.begin() + keep, order.end(), newer);
+    std::sort(order.begin(), order.begin() + keep, newer);
 
     QList<Shot> shots;
     shots.reserve(qsizetype(keep));
     for (size_t i = 0; i < keep; ++i) {
-        const Found& f = found[i];
-        shots.push_back(Shot{QUrl::fromLocalFile(QString::fromUtf8(f.path.data(), qsizetype(f.path.size()))), f.date});
+        const Found& f = found[order[i]];
+        const std::string path = walker.path(f);
+        shots.push_back(Shot{
+            QUrl::fromLocalFile(QString::fromUtf8(path.data(), qsizetype(path.size()))), f.date});
     }
     return shots;
 }

@@ -18,23 +18,31 @@ Library::Library(Settings& settings, FolderWatch* watch, QObject* parent)
     if (folderWatch_) connect(folderWatch_, &FolderWatch::changed, this, &Library::changed);
 }
 
-Library::~Library() { queue_.waitForDone(); }
+Library::~Library() {
+    queue_.waitForDone();
+}
 
 Library& Library::shared() {
     Q_ASSERT(sharedLibrary);
     return *sharedLibrary;
 }
 
-void Library::setShared(Library* library) { sharedLibrary = library; }
+void Library::setShared(Library* library) {
+    sharedLibrary = library;
+}
 
 void Library::start() {
     watch();
     rescan(true);
 }
 
-void Library::watch() { watching_ = folderWatch_ && folderWatch_->watch(settings_.folder()); }
+void Library::watch() {
+    watching_ = folderWatch_ && folderWatch_->watch(settings_.folder());
+}
 
-void Library::changed() { pending_.start(); }
+void Library::changed() {
+    pending_.start();
+}
 
 void Library::restart() {
     newest_.reset();
@@ -52,15 +60,20 @@ void Library::markSeen() {
 void Library::rescan(bool initial) {
     const Scan::Options options{settings_.includeSubfolders(), kLimit, packageTest_};
     const QString folder = settings_.folder();
+    ++scansInFlight_;
     queue_.start([folder, options, initial, this] {
         QList<Shot> found = Scan::scan(folder, options);
         QMetaObject::invokeMethod(
-            this, [this, found = std::move(found), initial]() mutable { publish(std::move(found), initial); },
+            this,
+            [this, found = std::move(found), initial]() mutable {
+                publish(std::move(found), initial);
+            },
             Qt::QueuedConnection);
     });
 }
 
 void Library::publish(QList<Shot> found, bool initial) {
+    --scansInFlight_;
     if (!found.isEmpty()) {
         const double top = found.first().date;
         if (!initial && newest_ && top > *newest_) {
@@ -73,4 +86,6 @@ void Library::publish(QList<Shot> found, bool initial) {
     Q_EMIT shotsChanged();
 }
 
-void Library::waitForScans() { queue_.waitForDone(); }
+void Library::waitForScans() {
+    queue_.waitForDone();
+}

@@ -19,7 +19,7 @@ class Library : public QObject {
     Q_PROPERTY(QList<Shot> shots READ shots NOTIFY shotsChanged)
     Q_PROPERTY(bool hasNew READ hasNew NOTIFY hasNewChanged)
 
-public:
+  public:
     static constexpr int kLimit = 600;
     static constexpr int kDebounceMs = 300;
 
@@ -34,6 +34,8 @@ public:
     bool hasNew() const { return hasNew_; }
     std::optional<double> newest() const { return newest_; }
     bool isWatching() const { return watching_; }
+    // No debounced rescan waiting and no scan whose result is still to be published.
+    bool isIdle() const { return !pending_.isActive() && scansInFlight_ == 0; }
 
     void start();
     void rescan(bool initial = false);
@@ -47,11 +49,11 @@ public:
     // on the event loop). For tests and the command line.
     void waitForScans();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void shotsChanged();
     void hasNewChanged(bool hasNew);
 
-private:
+  private:
     void watch();
     void changed();
     void publish(QList<Shot> found, bool initial);
@@ -63,6 +65,7 @@ private:
     bool hasNew_ = false;
     std::optional<double> newest_;
     QTimer pending_;
+    int scansInFlight_ = 0;
     QThreadPool queue_;
     Scan::PackageTest packageTest_ = nullptr;
 };

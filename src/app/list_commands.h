@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// The command-line listing of the library. Both expect a QCoreApplication, take
+// the arguments after their option name and return the exit status.
+
+// --list [--json] [--subfolders|--no-subfolders] [FOLDER]: the shots as the library
+// would publish them, newest first, one per line as path, tab, local date, tab and
+// "image" or "movie"; or a JSON array. 0, also for an empty or missing folder;
+// 2 with a usage line on stderr for arguments it does not understand.
+int runListCommand(const QStringList& args);
+
+// --latest [FOLDER]: the newest shot's path alone; 1 and nothing printed when there is none.
+int runLatestCommand(const QStringList& args);
