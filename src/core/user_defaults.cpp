@@ -8,16 +8,13 @@
 #include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <cmath>
 
-Q_LOGGING_CATEGORY(lcDefaults, "zivozorid.defaults", QtWarningMsg)
+// Off by default: nothing about the store reaches what the program prints.
+Q_LOGGING_CATEGORY(lcDefaults, "zivozorid.defaults", QtCriticalMsg)
 
-namespace {
-// Integers beyond this lose precision as JSON numbers.
-constexpr double kMaxExactInteger = 9007199254740992.0;
-}  // namespace
-
-UserDefaults::UserDefaults(QString path) : path_(std::move(path)) { load(); }
+UserDefaults::UserDefaults(QString path) : path_(std::move(path)) {
+    load();
+}
 
 QString UserDefaults::standardPath() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -31,20 +28,29 @@ void UserDefaults::load() {
     if (file.open(QIODevice::ReadOnly)) data = file.readAll();
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (file.error() == QFileDevice::NoError && error.error == QJsonParseError::NoError && doc.isObject()) {
+    if (file.error() == QFileDevice::NoError && error.error == QJsonParseError::NoError &&
+        doc.isObject()) {
         values_ = doc.object();
         return;
     }
-    // Keep what could not be read; the next write would otherwise replace it.
+    file.close();
+    // Moved rather than copied, so that launches which write nothing do not pile up
+    // copies of the same file.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = path_ + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(aside); ++n)
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = path_ + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
-    if (QFile::copy(path_, aside)) keptAside_ = aside;
-    qCWarning(lcDefaults) << "unreadable settings file kept as" << aside;
+    if (QFile::rename(path_, aside)) {
+        keptAside_ = aside;
+        qCWarning(lcDefaults) << "unreadable settings file moved to" << aside;
+    } else {
+        writable_ = false;
+        qCWarning(lcDefaults) << "unreadable settings file left in place:" << path_;
+    }
 }
 
 void UserDefaults::save() const {
+    if (!writable_) return;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -70,9 +76,11 @@ std::optional<bool> UserDefaults::boolean(const QString& key) const {
 std::optional<qint64> UserDefaults::integer(const QString& key) const {
     const QJsonValue v = values_.value(key);
     if (!v.isDouble()) return std::nullopt;
-    const double d = v.toDouble();
-    if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) > kMaxExactInteger) return std::nullopt;
-    return qint64(d);
+    // toInteger() answers its fallback for fractions and numbers beyond qint64, so two
+    // different fallbacks tell those apart from a stored whole number.
+    const qint64 n = v.toInteger(0);
+    if (n != v.toInteger(1)) return std::nullopt;
+    return n;
 }
 
 void UserDefaults::setString(const QString& key, const QString& value) {

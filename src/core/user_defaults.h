@@ -7,10 +7,10 @@
 
 // The program's typed key-value store, kept in one JSON file. Strings, booleans and
 // integers are kept apart: a key read as another type than it holds reads as absent.
-// Every change is written at once, atomically. A file that cannot be parsed is kept
-// beside under another name and the store starts empty.
+// Every change is written at once, atomically. A file that cannot be parsed is moved
+// aside under another name, byte for byte, and the store starts empty.
 class UserDefaults {
-public:
+  public:
     explicit UserDefaults(QString path);
 
     // $XDG_CONFIG_HOME/zivozorid/defaults.json
@@ -31,11 +31,13 @@ public:
     // Where an unparsable file was moved aside at load time; empty when it was not.
     const QString& keptAside() const { return keptAside_; }
 
-private:
+  private:
     void load();
     void save() const;
 
     QString path_;
     QString keptAside_;
     QJsonObject values_;
+    // False when an unparsable file could not be moved aside: it is then never written over.
+    bool writable_ = true;
 };

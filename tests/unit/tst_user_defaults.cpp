@@ -1,0 +1,209 @@
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <limits>
+
+#include "core/user_defaults.h"
+
+class TestUserDefaults : public QObject {
+    Q_OBJECT
+
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+    static QByteArray readFile(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Files in the store's folder other than the store itself.
+    static QStringList neighbours(const QString& path) {
+        const QFileInfo info(path);
+        QStringList names = info.dir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(info.fileName());
+        return names;
+    }
+
+  private Q_SLOTS:
+    void typesKeptApart_data() {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QVariant>("asString");
+        QTest::addColumn<QVariant>("asBool");
+        QTest::addColumn<QVariant>("asInteger");
+        const QVariant none;
+        QTest::newRow("string") << QByteArray("\"3\"") << QVariant("3") << none << none;
+        QTest::newRow("empty string") << QByteArray("\"\"") << QVariant("") << none << none;
+        QTest::newRow("integer") << QByteArray("3") << none << none << QVariant(qint64(3));
+        QTest::newRow("zero") << QByteArray("0") << none << none << QVariant(qint64(0));
+        QTest::newRow("negative") << QByteArray("-7") << none << none << QVariant(qint64(-7));
+        QTest::newRow("beyond double precision") << QByteArray("9007199254740993") << none << none
+                                                 << QVariant(qint64(9007199254740993LL));
+        QTest::newRow("true") << QByteArray("true") << none << QVariant(true) << none;
+        QTest::newRow("false") << QByteArray("false") << none << QVariant(false) << none;
+        QTest::newRow("fraction") << QByteArray("2.5") << none << none << none;
+        QTest::newRow("beyond qint64") << QByteArray("1e300") << none << none << none;
+        QTest::newRow("null") << QByteArray("null") << none << none << none;
+        QTest::newRow("array") << QByteArray("[1]") << none << none << none;
+        QTest::newRow("object") << QByteArray("{\"a\":1}") << none << none << none;
+    }
+    void typesKeptApart() {
+        QFETCH(QByteArray, json);
+        QFETCH(QVariant, asString);
+        QFETCH(QVariant, asBool);
+        QFETCH(QVariant, asInteger);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, "{\"k\": " + json + "}");
+
+        const UserDefaults d(path);
+        QVERIFY(d.keptAside().isEmpty());
+        QVERIFY(d.contains("k"));
+        const auto s = d.string("k");
+        const auto b = d.boolean("k");
+        const auto i = d.integer("k");
+        QCOMPARE(s.has_value(), asString.isValid());
+        QCOMPARE(b.has_value(), asBool.isValid());
+        QCOMPARE(i.has_value(), asInteger.isValid());
+        if (s) QCOMPARE(*s, asString.toString());
+        if (b) QCOMPARE(*b, asBool.toBool());
+        if (i) QCOMPARE(*i, asInteger.toLongLong());
+        QVERIFY(!d.string("absent") && !d.boolean("absent") && !d.integer("absent"));
+    }
+
+    void writesAndReadsBackInNewInstance() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            UserDefaults d(path);
+            d.setString("folder", QStringLiteral("/home/a/사진/스크린샷 \"x\""));
+            d.setString("NSWindow Frame ZIVOzoridBrowser", "100 200 600 400 0 0 1920 1080 ");
+            d.setBool("includeSubfolders", false);
+            d.setInteger("columns", std::numeric_limits<qint64>::max());
+            d.setInteger("videoColumns", std::numeric_limits<qint64>::min());
+            d.setInteger("videoTab", 0);
+            d.setString("gone", "x");
+            d.remove("gone");
+        }
+        const UserDefaults d(path);
+        QCOMPARE(d.string("folder"), QStringLiteral("/home/a/사진/스크린샷 \"x\""));
+        QCOMPARE(d.string("NSWindow Frame ZIVOzoridBrowser"),
+                 QStringLiteral("100 200 600 400 0 0 1920 1080 "));
+        QCOMPARE(d.boolean("includeSubfolders"), false);
+        QCOMPARE(d.integer("columns"), std::numeric_limits<qint64>::max());
+        QCOMPARE(d.integer("videoColumns"), std::numeric_limits<qint64>::min());
+        QCOMPARE(d.integer("videoTab"), qint64(0));
+        QVERIFY(!d.contains("gone"));
+        // A string written is not an integer read, and the other way round.
+        QVERIFY(!d.integer("folder") && !d.string("columns") && !d.integer("includeSubfolders"));
+        QCOMPARE(neighbours(path), QStringList());  // no temporary file left behind
+    }
+
+    void writeReplacesFileAtomically() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        UserDefaults d(path);
+        d.setString("folder", "/old");
+        const QByteArray before = readFile(path);
+
+        // A reader that opened the file before a write keeps seeing the whole old file:
+        // the new one is renamed over it, never truncated and filled in place.
+        QFile reader(path);
+        QVERIFY(reader.open(QIODevice::ReadOnly));
+        d.setString("folder", QString(100000, u'x'));
+        QCOMPARE(reader.readAll(), before);
+        QCOMPARE(UserDefaults(path).string("folder"), QString(100000, u'x'));
+    }
+
+    void createsMissingFolders() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a/b/zivozorid/defaults.json");
+        UserDefaults d(path);
+        QVERIFY(!QFile::exists(path));  // reading alone creates nothing
+        d.setBool("includeSubfolders", true);
+        QCOMPARE(UserDefaults(path).boolean("includeSubfolders"), true);
+    }
+
+    void unwritableLocationKeepsValuesInMemory() {
+        QTemporaryDir dir;
+        // A regular file where a folder should be: no user, root included, can write there.
+        writeFile(dir.filePath("blocker"), "x");
+        const QString path = dir.filePath("blocker/zivozorid/defaults.json");
+        UserDefaults d(path);
+        d.setString("folder", "/a");
+        d.setInteger("columns", 4);
+        QCOMPARE(d.string("folder"), QStringLiteral("/a"));
+        QCOMPARE(d.integer("columns"), qint64(4));
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(readFile(dir.filePath("blocker")), QByteArray("x"));
+    }
+
+    void unparsableFileKeptAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("truncated") << QByteArray("{\"folder\": \"/Users/a/Desk");
+        QTest::newRow("garbage") << QByteArray("\xff\xfe not json \x00 at all", 22);
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("array") << QByteArray("[1,2]");
+        QTest::newRow("bare string") << QByteArray("\"folder\"");
+        QTest::newRow("trailing junk") << QByteArray("{\"columns\": 4} x");
+    }
+    void unparsableFileKeptAside() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, bytes);
+
+        QString aside;
+        {
+            UserDefaults d(path);
+            QVERIFY(d.keys().isEmpty());
+            QVERIFY(!d.integer("columns"));
+            aside = d.keptAside();
+            QVERIFY(!aside.isEmpty());
+            QCOMPARE(QFileInfo(aside).absolutePath(), dir.path());
+            QCOMPARE(readFile(aside), bytes);
+
+            d.setInteger("columns", 5);
+            QCOMPARE(readFile(aside), bytes);
+        }
+        // The next launch reads the good file and keeps nothing new aside.
+        const UserDefaults again(path);
+        QVERIFY(again.keptAside().isEmpty());
+        QCOMPARE(again.integer("columns"), qint64(5));
+        QCOMPARE(neighbours(path), QStringList{QFileInfo(aside).fileName()});
+    }
+
+    void launchesWithoutWritesDoNotPileUpCopies() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, "{broken");
+        QVERIFY(!UserDefaults(path).keptAside().isEmpty());
+        QVERIFY(UserDefaults(path).keptAside().isEmpty());
+        QCOMPARE(neighbours(path).size(), 1);
+    }
+
+    void secondBadFileInSameSecondGetsItsOwnName() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, "first");
+        const QString a = UserDefaults(path).keptAside();
+        writeFile(path, "second");
+        const QString b = UserDefaults(path).keptAside();
+        QVERIFY(!a.isEmpty() && !b.isEmpty() && a != b);
+        QCOMPARE(readFile(a), QByteArray("first"));
+        QCOMPARE(readFile(b), QByteArray("second"));
+    }
+
+    void standardPathFollowsXdgConfigHome() {
+        QTemporaryDir dir;
+        const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        const QString path = UserDefaults::standardPath();
+        qputenv("XDG_CONFIG_HOME", saved);
+        QCOMPARE(path, dir.path() + "/zivozorid/defaults.json");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUserDefaults)
+#include "tst_user_defaults.moc"
