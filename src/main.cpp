@@ -1,6 +1,44 @@
-#include <QCoreApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
+
+#include "app/single_instance.h"
+#include "core/folder_watch.h"
+#include "core/screenshot_prefs.h"
+#include "core/selection.h"
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/user_defaults.h"
+#include "platform/platform.h"
+#include "ui/app_delegate.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    return 0;
+    QGuiApplication::setDesktopFileName(QStringLiteral("zivozorid"));
+    QApplication::setApplicationName(QStringLiteral("zivozorid"));
+    QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+
+    SingleInstance single;
+    if (single.notifyRunning()) return 0;
+    single.listen();
+
+    UserDefaults defaults(UserDefaults::standardPath());
+    const std::unique_ptr<ScreenshotPrefs> system = Platform::makeScreenshotPrefs();
+    Settings settings(defaults, *system);
+    Settings::setShared(&settings);
+    const std::unique_ptr<FolderWatch> watch = Platform::makeFolderWatch();
+    Library library(settings, watch.get());
+    library.setPackageTest(Platform::packageTest());
+    Library::setShared(&library);
+    Selection selection;
+    Selection::setShared(&selection);
+
+    AppDelegate delegate(library, settings, defaults, [](AppDelegate&) -> QWidget* {
+        return new QLabel(QStringLiteral("…"));
+    });
+    QObject::connect(&single, &SingleInstance::reopened, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    // Launch wiring runs once the event loop is up.
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return app.exec();
 }

@@ -1,0 +1,12 @@
+#include "core/folder_watch.h"
+#include "platform/linux/linux_screenshot_prefs.h"
+#include "platform/platform.h"
+
+std::unique_ptr<ScreenshotPrefs> Platform::makeScreenshotPrefs() {
+    return std::make_unique<LinuxScreenshotPrefs>();
+}
+
+std::unique_ptr<FolderWatch> Platform::makeFolderWatch() { return nullptr; }
+
+// No directory is a bundle here.
+Scan::PackageTest Platform::packageTest() { return nullptr; }

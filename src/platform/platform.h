@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+
+#include "core/scan.h"
+
+class FolderWatch;
+class ScreenshotPrefs;
+
+// The operating system's services, one implementation file per system.
+namespace Platform {
+std::unique_ptr<ScreenshotPrefs> makeScreenshotPrefs();
+// Null where no watch can be made; the list then follows rescans only.
+std::unique_ptr<FolderWatch> makeFolderWatch();
+Scan::PackageTest packageTest();
+}  // namespace Platform

@@ -1,0 +1,136 @@
+#include "ui/app_delegate.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QUrl>
+
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "ui/browser_panel.h"
+#include "ui/status_item.h"
+
+AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d, ContentFactory makeContent,
+                         QObject* parent)
+    : QObject(parent), library_(library), settings_(settings), d_(d), makeContent_(std::move(makeContent)) {}
+
+AppDelegate::~AppDelegate() { delete panel_; }
+
+void AppDelegate::applicationDidFinishLaunching() {
+    statusItem_ = new StatusItem(this);
+    QPointer<AppDelegate> self(this);
+    statusItem_->onClick = [self] {
+        if (self) self->toggle();
+    };
+    statusItem_->menuProvider = [self](QMenu& menu) {
+        if (self) self->statusMenu(menu);
+    };
+    statusItem_->rebuildMenu();
+    statusItem_->show();
+
+    // Delivered on a later turn of the event loop, starting with the current value.
+    connect(&library_, &Library::hasNewChanged, this,
+            [this](bool hasNew) { statusItem_->animateFill(hasNew ? 1 : 0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { statusItem_->animateFill(library_.hasNew() ? 1 : 0); }, Qt::QueuedConnection);
+
+    library_.start();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    show();
+    return true;
+}
+
+void AppDelegate::show() {
+    library_.markSeen();
+    if (!panel_) {
+        panel_ = new BrowserPanel(d_);
+        QPointer<AppDelegate> self(this);
+        panel_->onEscape = [self] {
+            if (self && self->panel_) self->panel_->hide();
+        };
+        panel_->onDeactivated = [self] {
+            if (self) self->outsideClick();
+        };
+        if (makeContent_) panel_->setContent(makeContent_(*this));
+        if (!panel_->restoreFrame()) placeUnderIcon();
+    }
+    panel_->show();
+    panel_->raise();
+    panel_->activateWindow();
+    if (QWidget* content = panel_->content()) content->setFocus(Qt::PopupFocusReason);
+    outsideMonitor_ = true;
+}
+
+void AppDelegate::hidePanel() {
+    if (panel_) {
+        if (panel_->isVisible()) lastHidden_.start();
+        panel_->hide();
+    }
+    outsideMonitor_ = false;
+}
+
+void AppDelegate::toggle() {
+    if (lastHidden_.isValid() && lastHidden_.nsecsElapsed() * 1e-9 < kHideGuard) return;
+    if (panel_ && panel_->isVisible()) hidePanel();
+    else show();
+}
+
+QRect AppDelegate::iconRect() const { return statusItem_ ? statusItem_->geometry() : QRect(); }
+
+void AppDelegate::outsideClick() {
+    if (!outsideMonitor_) return;
+    const QRect icon = iconRect();
+    if (icon.isValid() && icon.adjusted(-kIconSlop, -kIconSlop, kIconSlop, kIconSlop).contains(QCursor::pos()))
+        return;
+    hidePanel();
+}
+
+void AppDelegate::placeUnderIcon() {
+    if (!panel_) return;
+    // Trays that speak StatusNotifierItem never tell where the icon is: the pointer,
+    // which has just clicked it, stands in.
+    QRect icon = iconRect();
+    if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
+    QScreen* screen = QGuiApplication::screenAt(icon.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    const int w = panel_->width();
+    const int h = panel_->height();
+    int x = icon.center().x() - w / 2;
+    int y = icon.bottom() + 1 + kGap;
+    if (screen) {
+        const QRect v = screen->availableGeometry();
+        x = std::max(x, v.left() + kMargin);
+        x = std::min(x, v.right() + 1 - w - kMargin);
+        // A tray at the bottom of the screen: hang the panel above the icon instead.
+        if (y + h > v.bottom() + 1 - kMargin && icon.top() - kGap - h >= v.top() + kMargin)
+            y = icon.top() - kGap - h;
+        y = std::max(v.top() + kMargin, std::min(y, v.bottom() + 1 - kMargin - h));
+    }
+    panel_->move(x, y);
+}
+
+void AppDelegate::openSettings() { hidePanel(); }
+
+void AppDelegate::resetPanel() {
+    if (panel_) panel_->resize(BrowserPanel::kWidth, BrowserPanel::kHeight);
+    placeUnderIcon();
+    show();
+}
+
+void AppDelegate::statusMenu(QMenu& menu) {
+    QPointer<AppDelegate> self(this);
+    menu.addAction(QStringLiteral("열기"), this, [self] {
+        if (self) self->show();
+    });
+    menu.addAction(QStringLiteral("폴더 열기"), this,
+                   [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(settings_.folder())); });
+    menu.addAction(QStringLiteral("창 위치 처음으로"), this, [self] {
+        if (self) self->resetPanel();
+    });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("종료"), qApp, &QCoreApplication::quit);
+}

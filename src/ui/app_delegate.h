@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+
+#include "ui/browser_panel.h"
+#include <functional>
+
+class BrowserPanel;
+class Library;
+class QMenu;
+class Settings;
+class StatusItem;
+class UserDefaults;
+
+// Owns the tray icon and the panel and wires them to the shared models.
+class AppDelegate : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kHideGuard = 0.4;
+    static constexpr int kGap = 6;
+    static constexpr int kMargin = 8;
+    static constexpr int kIconSlop = 4;
+
+    // Makes the panel's content; called once, when the panel is first shown. The
+    // content's focus proxy gets the keyboard focus whenever the panel is shown.
+    using ContentFactory = std::function<QWidget*(AppDelegate& delegate)>;
+
+    AppDelegate(Library& library, Settings& settings, UserDefaults& d, ContentFactory makeContent,
+                QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    void applicationDidFinishLaunching();
+    // Another launch of the program while this one runs.
+    bool applicationShouldHandleReopen();
+
+    void show();
+    void hidePanel();
+    void toggle();
+    void placeUnderIcon();
+    void openSettings();
+    void resetPanel();
+    void statusMenu(QMenu& menu);
+
+    BrowserPanel* panel() const { return panel_; }
+    StatusItem* statusItem() const { return statusItem_; }
+
+private:
+    void outsideClick();
+    QRect iconRect() const;
+
+    Library& library_;
+    Settings& settings_;
+    UserDefaults& d_;
+    ContentFactory makeContent_;
+    StatusItem* statusItem_ = nullptr;
+    QPointer<BrowserPanel> panel_;
+    bool outsideMonitor_ = false;
+    // Invalid until the panel was first hidden: the distant past.
+    QElapsedTimer lastHidden_;
+};

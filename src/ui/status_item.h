@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <functional>
+
+#include "ui/fill_animation.h"
+
+class QMenu;
+class QSystemTrayIcon;
+
+// The tray icon: the ring with its animated new-shot dot. A left click runs
+// `onClick`; the menu is rebuilt by `menuProvider` each time it opens (some trays
+// open it on every click). Linux trays offer no drag out of the icon.
+class StatusItem : public QObject {
+    Q_OBJECT
+public:
+    explicit StatusItem(QObject* parent = nullptr);
+    ~StatusItem() override;
+
+    std::function<void()> onClick;
+    std::function<void(QMenu& menu)> menuProvider;
+
+    void show();
+    void animateFill(double target) { fill_.animateTo(target); }
+    double fill() const { return fill_.fill(); }
+    bool isAnimating() const { return fill_.isRunning(); }
+
+    // The icon's rectangle on screen; empty where the tray does not tell.
+    QRect geometry() const;
+    QSystemTrayIcon& tray() const { return *tray_; }
+
+private:
+    void redraw();
+    void fillMenu();
+
+public:
+    // Builds the menu now, so that trays that read it ahead of time see its items.
+    void rebuildMenu() { fillMenu(); }
+
+    QSystemTrayIcon* tray_;
+    QMenu* menu_;
+    FillAnimation fill_;
+};

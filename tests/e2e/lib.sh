@@ -1,0 +1,112 @@
+# Shared set-up for the end-to-end journeys: a private X server with a tray host,
+# a scratch HOME, and the real program. Source it, then call e2e_start.
+set -euo pipefail
+
+: "${ZZ_BINARY:?ZZ_BINARY must name the built program}"
+E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)
+E2E_ARTIFACTS=${ZZ_ARTIFACTS:-/tmp/zivozorid-e2e}/$E2E_NAME
+mkdir -p "$E2E_ARTIFACTS"
+E2E_TMP=$(mktemp -d /tmp/zz-e2e.XXXXXX)
+export HOME=$E2E_TMP/home
+export XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache XDG_DATA_HOME=$HOME/.local/share
+export XDG_RUNTIME_DIR=$E2E_TMP/run
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+export QT_QPA_PLATFORM=xcb
+export LANG=C.UTF-8
+E2E_PIDS=()
+APP_PID=""
+E2E_SCREEN=${E2E_SCREEN:-1280x800x24}
+
+e2e_log() { echo "[$E2E_NAME] $*"; }
+
+e2e_fail() {
+  echo "[$E2E_NAME] FAIL: $*" >&2
+  e2e_shot "failure" || true
+  exit 1
+}
+
+e2e_cleanup() {
+  local pid
+  for pid in "$APP_PID" "${E2E_PIDS[@]}"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+# e2e_wait TIMEOUT_SECONDS COMMAND...: polls until COMMAND succeeds.
+e2e_wait() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+e2e_start_x() {
+  local n
+  for n in $(seq 91 140); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
+  done
+  export DISPLAY=:$n
+  Xvfb "$DISPLAY" -screen 0 "$E2E_SCREEN" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait 10 xdpyinfo || e2e_fail "Xvfb did not start"
+  # A white bar at the top right, so the dark ring shows.
+  trayer --edge top --align right --widthtype request --height 28 --transparent true \
+    --alpha 0 --tint 0xffffff --SetDockType true --expand true >"$E2E_TMP/trayer.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait 10 xdotool search --class trayer || e2e_fail "trayer did not start"
+}
+
+# e2e_start_app [ARGS...]: starts the program with the fixture folder set beforehand.
+e2e_start_app() {
+  "$ZZ_BINARY" "$@" >"$E2E_ARTIFACTS/app.log" 2>&1 &
+  APP_PID=$!
+}
+
+e2e_app_running() { kill -0 "$APP_PID" 2>/dev/null; }
+
+# Writes the settings file so the program shows FOLDER.
+e2e_set_folder() {
+  mkdir -p "$XDG_CONFIG_HOME/zivozorid"
+  printf '{ "folder": "%s" }\n' "$1" >"$XDG_CONFIG_HOME/zivozorid/defaults.json"
+}
+
+e2e_shot() {
+  import -display "$DISPLAY" -window root "$E2E_ARTIFACTS/$1.png" 2>/dev/null
+  echo "$E2E_ARTIFACTS/$1.png"
+}
+
+# The tray icon's window (the program's window docked inside trayer): "X Y W H".
+e2e_tray_icon_geometry() {
+  local tray child
+  tray=$(xdotool search --class trayer | head -1)
+  xwininfo -children -id "$tray" >/dev/null 2>&1 || return 1
+  for child in $(xwininfo -tree -id "$tray" | awk '/^ +0x/ {print $1}'); do
+    local info; info=$(xwininfo -id "$child")
+    local x y w h
+    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+    w=$(awk '/Width:/ {print $2}' <<<"$info")
+    h=$(awk '/Height:/ {print $2}' <<<"$info")
+    if [ "$(awk '/Map State/ {print $3}' <<<"$info")" = IsViewable ] && [ "$w" -ge 8 ] && [ "$w" -le 64 ]; then
+      echo "$x $y $w $h"; return 0
+    fi
+  done
+  return 1
+}
+
+# Fraction (0..1) of dark pixels in a rectangle of the screen.
+e2e_dark_fraction() {
+  local x=$1 y=$2 w=$3 h=$4 file=$E2E_TMP/crop.png
+  import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" "$file" 2>/dev/null
+  convert "$file" -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:
+}
+
+e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }
+
+# The panel's window id, once mapped.
+e2e_panel_window() { xdotool search --onlyvisible --name '^zivozorid$' | head -1; }

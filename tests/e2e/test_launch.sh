@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The program starts as a tray agent: its icon shows in the tray and it keeps running.
+source "$(dirname "$0")/lib.sh"
+
+e2e_start_x
+folder=$E2E_TMP/shots
+mkdir -p "$folder"
+e2e_set_folder "$folder"
+e2e_start_app
+
+e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon docked"
+read -r x y w h < <(e2e_tray_icon_geometry)
+e2e_log "icon at $x,$y ${w}x${h}"
+dark=$(e2e_dark_fraction "$x" "$y" "$w" "$h")
+e2e_log "dark fraction in icon: $dark"
+awk -v d="$dark" 'BEGIN { exit !(d > 0.03 && d < 0.6) }' || e2e_fail "the ring is not drawn in the tray (dark fraction $dark)"
+e2e_shot launch >/dev/null
+e2e_app_running || e2e_fail "the program exited"
+
+# A second launch hands over to the running one and exits at once.
+timeout 10 "$ZZ_BINARY" || e2e_fail "second launch did not exit cleanly"
+e2e_wait 10 e2e_panel_window || e2e_fail "second launch did not show the panel"
+e2e_app_running || e2e_fail "the first program exited"
+e2e_log "ok"
