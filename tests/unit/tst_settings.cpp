@@ -1,0 +1,291 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/screenshot_prefs.h"
+#include "core/settings_store.h"
+#include "core/user_defaults.h"
+
+namespace {
+
+// Writes to the operating system land in `log`, interleaved with what the test observes.
+class RecordingPrefs : public ScreenshotPrefs {
+  public:
+    QString folder = QStringLiteral("/home/a/Pictures/Screenshots");
+    QStringList* log = nullptr;
+    std::function<QString()> observe;
+    int folderReads = 0;
+
+    QString systemDerivishotFolder() override {
+        ++folderReads;
+        return folder;
+    }
+    QString systemType() override { return QStringLiteral("png"); }
+    void setSystemFolder(const QString& path) override {
+        log->append(QStringLiteral("setSystemFolder %1 | %2").arg(path, observe()));
+    }
+    void setSystemType(const QString& type) override {
+        log->append(QStringLiteral("setSystemType ") + type);
+    }
+    bool canSteer() const override { return true; }
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value under `key` as the file on disk holds it, in JSON, or "-" when absent.
+QString onDisk(const QString& path, const QString& key) {
+    const QJsonObject object = QJsonDocument::fromJson(readFile(path)).object();
+    if (!object.contains(key)) return QStringLiteral("-");
+    const QByteArray json =
+        QJsonDocument(QJsonArray{object.value(key)}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
+const QString kNfc = QStringLiteral("/Users/a/\uC2A4\uD06C\uB9B0\uC0F7");  // 스크린샷, precomposed
+const QString kNfd = kNfc.normalized(QString::NormalizationForm_D);
+
+}  // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString path_;
+    QStringList log_;
+    RecordingPrefs system_;
+
+    void writeStore(const QByteArray& json) {
+        QFile file(path_);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(json);
+    }
+
+  private Q_SLOTS:
+    void init() {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath(QString::fromLatin1(QTest::currentTestFunction()) + "/defaults.json");
+        QDir().mkpath(QFileInfo(path_).absolutePath());
+        QFile::remove(path_);
+        log_.clear();
+        system_ = RecordingPrefs();
+        system_.log = &log_;
+        system_.observe = [] { return QString(); };
+    }
+
+    void firstLaunchTakesOverSystemFolder() {
+        UserDefaults d(path_);
+        const Settings s(d, system_);
+        QCOMPARE(s.folder(), system_.folder);
+        QCOMPARE(s.includeSubfolders(), true);
+        QCOMPARE(s.columns(), qint64(3));
+        QCOMPARE(s.videoColumns(), qint64(3));
+        QCOMPARE(s.hotKey(), QStringLiteral("opt+cmd+s"));
+        QCOMPARE(s.folderName(), QStringLiteral("Screenshots"));
+        QCOMPARE(log_, QStringList());
+        QCOMPARE(system_.folderReads, 2);
+        QVERIFY(d.keys().isEmpty());
+        QVERIFY(!QFile::exists(path_));
+    }
+
+    void storedValuesAreRead() {
+        writeStore(
+            "{\"folder\": \"/home/a/Shots\", \"includeSubfolders\": false, \"columns\": 5,"
+            " \"videoColumns\": 2, \"hotKey\": \"ctrl+shift+space\"}");
+        system_.folder = "/home/a/Shots";
+        UserDefaults d(path_);
+        const Settings s(d, system_);
+        QCOMPARE(s.folder(), QStringLiteral("/home/a/Shots"));
+        QCOMPARE(s.includeSubfolders(), false);
+        QCOMPARE(s.columns(), qint64(5));
+        QCOMPARE(s.videoColumns(), qint64(2));
+        QCOMPARE(s.hotKey(), QStringLiteral("ctrl+shift+space"));
+        QCOMPARE(log_, QStringList());
+    }
+
+    // A stored value of another type reads as the default, and construction leaves it
+    // in the file untouched until the field is assigned.
+    void mistypedValueReadsDefault_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<QVariant>("assigned");
+        QTest::newRow("columns as string")
+            << "columns" << QByteArray("\"4\"") << QVariant(3) << QVariant(4);
+        QTest::newRow("columns as fraction")
+            << "columns" << QByteArray("2.5") << QVariant(3) << QVariant(2);
+        QTest::newRow("videoColumns as bool")
+            << "videoColumns" << QByteArray("true") << QVariant(3) << QVariant(1);
+        QTest::newRow("includeSubfolders as integer")
+            << "includeSubfolders" << QByteArray("0") << QVariant(true) << QVariant(false);
+        QTest::newRow("hotKey as integer")
+            << "hotKey" << QByteArray("5") << QVariant("opt+cmd+s") << QVariant("cmd+5");
+        QTest::newRow("folder as bool")
+            << "folder" << QByteArray("false") << QVariant("/home/a/Pictures/Screenshots")
+            << QVariant("/tmp");
+    }
+    void mistypedValueReadsDefault() {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, stored);
+        QFETCH(QVariant, expected);
+        QFETCH(QVariant, assigned);
+        writeStore("{\"" + field.toLatin1() + "\": " + stored + "}");
+        const QByteArray before = readFile(path_);
+
+        UserDefaults d(path_);
+        Settings s(d, system_);
+        QCOMPARE(s.property(field.toLatin1()), expected);
+        QCOMPARE(readFile(path_), before);
+        QCOMPARE(log_, QStringList());  // the mistyped folder is no folder: the system's is kept
+
+        QVERIFY(s.setProperty(field.toLatin1(), assigned));
+        UserDefaults reread(path_);
+        const Settings again(reread, system_);
+        QCOMPARE(again.property(field.toLatin1()), assigned);
+    }
+
+    void storedFolderIsPushedToSystem_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<bool>("pushed");
+        QTest::newRow("same") << "/home/a/Shots"
+                              << "/home/a/Shots" << false;
+        QTest::newRow("different") << "/home/a/Shots"
+                                   << "/home/a/Desktop" << true;
+        QTest::newRow("Korean, decomposed on the system side") << kNfc << kNfd << false;
+        QTest::newRow("Korean, decomposed in the store") << kNfd << kNfc << false;
+        QTest::newRow("Korean, other name") << kNfc << "/Users/a/\uC0AC\uC9C4" << true;
+        QTest::newRow("trailing slash") << "/home/a/Shots/"
+                                        << "/home/a/Shots" << true;
+    }
+    void storedFolderIsPushedToSystem() {
+        QFETCH(QString, stored);
+        QFETCH(QString, system);
+        QFETCH(bool, pushed);
+        UserDefaults(path_).setString("folder", stored);
+        const QByteArray before = readFile(path_);
+        system_.folder = system;
+
+        UserDefaults d(path_);
+        const Settings s(d, system_);
+        QCOMPARE(s.folder(), stored);
+        QCOMPARE(log_, pushed ? QStringList{"setSystemFolder " + stored + " | "} : QStringList());
+        QCOMPARE(readFile(path_), before);
+    }
+
+    // Every assignment notifies, stores, persists and (for the folder) steers the system,
+    // in that order, also when the value does not change. No value is checked or clamped.
+    void assignment_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("json");
+        QTest::newRow("folder") << "folder" << QVariant("/home/a/My \"Shots\"")
+                                << "\"/home/a/My \\\"Shots\\\"\"";
+        QTest::newRow("folder, unchanged") << "folder" << QVariant("/home/a/Pictures/Screenshots")
+                                           << "\"/home/a/Pictures/Screenshots\"";
+        QTest::newRow("folder, Korean") << "folder" << QVariant(kNfd) << "\"" + kNfd + "\"";
+        QTest::newRow("includeSubfolders") << "includeSubfolders" << QVariant(false) << "false";
+        QTest::newRow("includeSubfolders, unchanged")
+            << "includeSubfolders" << QVariant(true) << "true";
+        QTest::newRow("columns 0") << "columns" << QVariant(qint64(0)) << "0";
+        QTest::newRow("columns 50") << "columns" << QVariant(qint64(50)) << "50";
+        QTest::newRow("columns unchanged") << "columns" << QVariant(qint64(3)) << "3";
+        QTest::newRow("videoColumns -1") << "videoColumns" << QVariant(qint64(-1)) << "-1";
+        QTest::newRow("hotKey") << "hotKey" << QVariant("ctrl+alt+k") << "\"ctrl+alt+k\"";
+        QTest::newRow("hotKey unparsable")
+            << "hotKey" << QVariant("not a+key++") << "\"not a+key++\"";
+        QTest::newRow("hotKey empty") << "hotKey" << QVariant("") << "\"\"";
+    }
+    void assignment() {
+        QFETCH(QString, field);
+        QFETCH(QVariant, value);
+        QFETCH(QString, json);
+        const QByteArray name = field.toLatin1();
+
+        UserDefaults d(path_);
+        Settings s(d, system_);
+        const QString before = s.property(name).toString();
+        const auto observe = [&] {
+            return s.property(name).toString() + " | " + onDisk(path_, field);
+        };
+        system_.observe = observe;
+        connect(&s, &Settings::willChange, this, [&] { log_ << "willChange " + observe(); });
+        const QMetaProperty property =
+            s.metaObject()->property(s.metaObject()->indexOfProperty(name));
+        const QMetaMethod changed = property.notifySignal();
+        QVERIFY(changed.isValid());
+        const auto changedSlot = [&] {
+            log_ << QString::fromLatin1(changed.name()) + " " + observe();
+        };
+        connect(&s, &Settings::folderChanged, this, changedSlot);
+        connect(&s, &Settings::includeSubfoldersChanged, this, changedSlot);
+        connect(&s, &Settings::columnsChanged, this, changedSlot);
+        connect(&s, &Settings::videoColumnsChanged, this, changedSlot);
+        connect(&s, &Settings::hotKeyChanged, this, changedSlot);
+
+        QVERIFY(property.write(&s, value));
+        // Assigning the same value again runs every step again, also rewriting a store
+        // file that went missing in between.
+        QVERIFY(QFile::remove(path_));
+        QVERIFY(property.write(&s, value));
+
+        const QString now = value.toString() + " | " + json;
+        QStringList once = {"willChange " + before + " | -",
+                            QString::fromLatin1(changed.name()) + " " + now};
+        if (field == "folder") once << "setSystemFolder " + value.toString() + " | " + now;
+        QStringList twice = once;
+        twice[0] = "willChange " + value.toString() + " | -";
+        QCOMPARE(log_, once + twice);
+        QCOMPARE(log_.size(), 2 * once.size());
+        QCOMPARE(onDisk(path_, field), json);
+
+        log_.clear();
+        UserDefaults reread(path_);
+        const Settings next(reread, system_);
+        QCOMPARE(next.property(name), value);
+    }
+
+    void folderName_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << "/Users/a/Desktop"
+                               << "Desktop";
+        QTest::newRow("trailing slash") << "/Users/a/Pictures/Shots/"
+                                        << "Shots";
+        QTest::newRow("trailing slashes") << "/Users/a/Shots//"
+                                          << "Shots";
+        QTest::newRow("root") << "/"
+                              << "/";
+        QTest::newRow("double root") << "//"
+                                     << "/";
+        QTest::newRow("top level") << "/tmp"
+                                   << "tmp";
+        QTest::newRow("relative") << "a/b"
+                                  << "b";
+        QTest::newRow("bare name") << "Shots"
+                                   << "Shots";
+        QTest::newRow("Korean") << "/home/a/사진/스크린샷"
+                                << "스크린샷";
+        QTest::newRow("blank") << "/home/a/My Shots"
+                               << "My Shots";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+    void folderName() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QCOMPARE(Settings::folderName(path), name);
+        UserDefaults d(path_);
+        Settings s(d, system_);
+        s.setFolder(path);
+        QCOMPARE(s.folderName(), name);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "tst_settings.moc"
