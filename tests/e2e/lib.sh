@@ -82,18 +82,14 @@ e2e_shot() {
 
 # The tray icon's window (the program's window docked inside trayer): "X Y W H".
 e2e_tray_icon_geometry() {
-  local tray child
-  tray=$(xdotool search --class trayer | head -1)
-  xwininfo -children -id "$tray" >/dev/null 2>&1 || return 1
-  for child in $(xwininfo -tree -id "$tray" | awk '/^ +0x/ {print $1}'); do
-    local info; info=$(xwininfo -id "$child")
-    local x y w h
-    x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
-    y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
-    w=$(awk '/Width:/ {print $2}' <<<"$info")
-    h=$(awk '/Height:/ {print $2}' <<<"$info")
-    if [ "$(awk '/Map State/ {print $3}' <<<"$info")" = IsViewable ] && [ "$w" -ge 8 ] && [ "$w" -le 64 ]; then
-      echo "$x $y $w $h"; return 0
+  local tray line
+  for tray in $(xdotool search --class trayer); do
+    line=$(xwininfo -tree -id "$tray" 2>/dev/null | grep '("zivozorid"' | head -1) || true
+    [ -n "$line" ] || continue
+    # e.g.  0x400006 "zivozorid": ("zivozorid" "zivozorid")  22x26+0+0  +1257+1
+    if [[ $line =~ ([0-9]+)x([0-9]+)[+-][0-9]+[+-][0-9]+\ +\+(-?[0-9]+)\+(-?[0-9]+) ]]; then
+      echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]} ${BASH_REMATCH[1]} ${BASH_REMATCH[2]}"
+      return 0
     fi
   done
   return 1
