@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QTimer>
 
+#include "app/list_commands.h"
 #include "app/single_instance.h"
 #include "core/folder_watch.h"
 #include "core/screenshot_prefs.h"
@@ -12,10 +14,33 @@
 #include "platform/platform.h"
 #include "ui/app_delegate.h"
 
+namespace {
+
+using Command = int (*)(const QStringList&);
+
+Command commandFor(const char* option) {
+    static const QHash<QString, Command> commands{
+        {QStringLiteral("--list"), runListCommand},
+        {QStringLiteral("--latest"), runLatestCommand},
+    };
+    return commands.value(QString::fromLocal8Bit(option));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zivozorid"));
     QApplication::setApplicationName(QStringLiteral("zivozorid"));
     QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
+
+    // Command-line uses print and exit without starting the tray.
+    if (argc > 1) {
+        if (const Command command = commandFor(argv[1])) {
+            QCoreApplication app(argc, argv);
+            return command(QCoreApplication::arguments().mid(2));
+        }
+    }
+
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
@@ -34,10 +59,10 @@ int main(int argc, char** argv) {
     Selection selection;
     Selection::setShared(&selection);
 
-    AppDelegate delegate(library, settings, defaults, [](AppDelegate&) -> QWidget* {
-        return new QLabel(QStringLiteral("…"));
-    });
-    QObject::connect(&single, &SingleInstance::reopened, &delegate, &AppDelegate::applicationShouldHandleReopen);
+    AppDelegate delegate(library, settings, defaults,
+                         [](AppDelegate&) -> QWidget* { return new QLabel(QStringLiteral("…")); });
+    QObject::connect(&single, &SingleInstance::reopened, &delegate,
+                     &AppDelegate::applicationShouldHandleReopen);
     // Launch wiring runs once the event loop is up.
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
     return app.exec();

@@ -12,7 +12,8 @@ constexpr char kReopen[] = "reopen\n";
 constexpr int kTimeoutMs = 1000;
 }  // namespace
 
-SingleInstance::SingleInstance(QString name, QObject* parent) : QObject(parent), name_(std::move(name)) {}
+SingleInstance::SingleInstance(QString name, QObject* parent)
+    : QObject(parent), name_(std::move(name)) {}
 
 QString SingleInstance::defaultName() {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -8,7 +8,7 @@ class QLocalServer;
 // One running program per user: a second launch hands over to the first and exits.
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `name` is the socket's path; by default one in the user's runtime folder.
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
 
@@ -19,10 +19,10 @@ public:
     // Becomes the running instance. False when the socket cannot be made.
     bool listen();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void reopened();
 
-private:
+  private:
     QString name_;
     QLocalServer* server_ = nullptr;
 };

@@ -12,11 +12,17 @@
 #include "ui/browser_panel.h"
 #include "ui/status_item.h"
 
-AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d, ContentFactory makeContent,
-                         QObject* parent)
-    : QObject(parent), library_(library), settings_(settings), d_(d), makeContent_(std::move(makeContent)) {}
+AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d,
+                         ContentFactory makeContent, QObject* parent)
+    : QObject(parent),
+      library_(library),
+      settings_(settings),
+      d_(d),
+      makeContent_(std::move(makeContent)) {}
 
-AppDelegate::~AppDelegate() { delete panel_; }
+AppDelegate::~AppDelegate() {
+    delete panel_;
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     statusItem_ = new StatusItem(this);
@@ -31,10 +37,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem_->show();
 
     // Delivered on a later turn of the event loop, starting with the current value.
-    connect(&library_, &Library::hasNewChanged, this,
-            [this](bool hasNew) { statusItem_->animateFill(hasNew ? 1 : 0); }, Qt::QueuedConnection);
+    connect(
+        &library_, &Library::hasNewChanged, this,
+        [this](bool hasNew) { statusItem_->animateFill(hasNew ? 1 : 0); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(
-        this, [this] { statusItem_->animateFill(library_.hasNew() ? 1 : 0); }, Qt::QueuedConnection);
+        this, [this] { statusItem_->animateFill(library_.hasNew() ? 1 : 0); },
+        Qt::QueuedConnection);
 
     library_.start();
 }
@@ -75,16 +83,21 @@ void AppDelegate::hidePanel() {
 
 void AppDelegate::toggle() {
     if (lastHidden_.isValid() && lastHidden_.nsecsElapsed() * 1e-9 < kHideGuard) return;
-    if (panel_ && panel_->isVisible()) hidePanel();
-    else show();
+    if (panel_ && panel_->isVisible())
+        hidePanel();
+    else
+        show();
 }
 
-QRect AppDelegate::iconRect() const { return statusItem_ ? statusItem_->geometry() : QRect(); }
+QRect AppDelegate::iconRect() const {
+    return statusItem_ ? statusItem_->geometry() : QRect();
+}
 
 void AppDelegate::outsideClick() {
     if (!outsideMonitor_) return;
     const QRect icon = iconRect();
-    if (icon.isValid() && icon.adjusted(-kIconSlop, -kIconSlop, kIconSlop, kIconSlop).contains(QCursor::pos()))
+    if (icon.isValid() &&
+        icon.adjusted(-kIconSlop, -kIconSlop, kIconSlop, kIconSlop).contains(QCursor::pos()))
         return;
     hidePanel();
 }
@@ -113,7 +126,9 @@ void AppDelegate::placeUnderIcon() {
     panel_->move(x, y);
 }
 
-void AppDelegate::openSettings() { hidePanel(); }
+void AppDelegate::openSettings() {
+    hidePanel();
+}
 
 void AppDelegate::resetPanel() {
     if (panel_) panel_->resize(BrowserPanel::kWidth, BrowserPanel::kHeight);

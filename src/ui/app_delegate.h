@@ -4,8 +4,8 @@
 #include <QObject>
 #include <QPointer>
 
-#include "ui/browser_panel.h"
 #include <functional>
+#include "ui/browser_panel.h"
 
 class BrowserPanel;
 class Library;
@@ -17,7 +17,7 @@ class UserDefaults;
 // Owns the tray icon and the panel and wires them to the shared models.
 class AppDelegate : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr double kHideGuard = 0.4;
     static constexpr int kGap = 6;
     static constexpr int kMargin = 8;
@@ -46,7 +46,7 @@ public:
     BrowserPanel* panel() const { return panel_; }
     StatusItem* statusItem() const { return statusItem_; }
 
-private:
+  private:
     void outsideClick();
     QRect iconRect() const;
 

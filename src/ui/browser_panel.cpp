@@ -95,7 +95,8 @@ void BrowserPanel::keepOnScreen() {
 
 void BrowserPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() && onDeactivated)
+    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
+        onDeactivated)
         onDeactivated();
 }
 
@@ -145,11 +146,16 @@ void BrowserPanel::mousePressEvent(QMouseEvent* event) {
 void BrowserPanel::mouseMoveEvent(QMouseEvent* event) {
     if (drag_ == Drag::None) {
         const Qt::Edges e = edgesAt(event->position().toPoint());
-        const bool diagonal = (e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge));
-        const bool backslash = e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge);
-        if (!e) unsetCursor();
-        else if (diagonal) setCursor(backslash ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
-        else setCursor((e & (Qt::LeftEdge | Qt::RightEdge)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+        const bool diagonal =
+            (e & (Qt::LeftEdge | Qt::RightEdge)) && (e & (Qt::TopEdge | Qt::BottomEdge));
+        const bool backslash =
+            e == (Qt::LeftEdge | Qt::TopEdge) || e == (Qt::RightEdge | Qt::BottomEdge);
+        if (!e)
+            unsetCursor();
+        else if (diagonal)
+            setCursor(backslash ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor);
+        else
+            setCursor((e & (Qt::LeftEdge | Qt::RightEdge)) ? Qt::SizeHorCursor : Qt::SizeVerCursor);
         return;
     }
     const QPoint delta = event->globalPosition().toPoint() - dragStart_;
@@ -158,10 +164,14 @@ void BrowserPanel::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     QRect g = dragFrame_;
-    if (dragEdges_ & Qt::LeftEdge) g.setLeft(std::min(g.left() + delta.x(), g.right() + 1 - kMinWidth));
-    if (dragEdges_ & Qt::RightEdge) g.setRight(std::max(g.right() + delta.x(), g.left() + kMinWidth - 1));
-    if (dragEdges_ & Qt::TopEdge) g.setTop(std::min(g.top() + delta.y(), g.bottom() + 1 - kMinHeight));
-    if (dragEdges_ & Qt::BottomEdge) g.setBottom(std::max(g.bottom() + delta.y(), g.top() + kMinHeight - 1));
+    if (dragEdges_ & Qt::LeftEdge)
+        g.setLeft(std::min(g.left() + delta.x(), g.right() + 1 - kMinWidth));
+    if (dragEdges_ & Qt::RightEdge)
+        g.setRight(std::max(g.right() + delta.x(), g.left() + kMinWidth - 1));
+    if (dragEdges_ & Qt::TopEdge)
+        g.setTop(std::min(g.top() + delta.y(), g.bottom() + 1 - kMinHeight));
+    if (dragEdges_ & Qt::BottomEdge)
+        g.setBottom(std::max(g.bottom() + delta.y(), g.top() + kMinHeight - 1));
     setGeometry(g);
 }
 

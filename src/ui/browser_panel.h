@@ -13,7 +13,7 @@ class UserDefaults;
 // edges, and remembers its frame in the program's store.
 class BrowserPanel : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr int kWidth = 620;
     static constexpr int kHeight = 640;
     static constexpr int kMinWidth = 360;
@@ -36,7 +36,7 @@ public:
     // The panel lost activation to another window or application.
     std::function<void()> onDeactivated;
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -46,7 +46,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     static constexpr int kEdge = 5;
     Qt::Edges edgesAt(const QPoint& pos) const;
 

@@ -9,7 +9,7 @@
 // while nothing moves.
 class FillAnimation : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr double kDuration = 0.35;
     static constexpr int kTickMs = 1000 / 60;
 
@@ -19,10 +19,10 @@ public:
     bool isRunning() const { return timer_.isActive(); }
     void animateTo(double target);
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void filled(double fill);
 
-private:
+  private:
     void tick();
 
     double fill_ = 0;

@@ -7,7 +7,7 @@
 namespace {
 
 class RingEngine : public QIconEngine {
-public:
+  public:
     RingEngine(double fill, QColor color) : fill_(fill), color_(color) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
@@ -24,7 +24,7 @@ public:
 
     QIconEngine* clone() const override { return new RingEngine(fill_, color_); }
 
-private:
+  private:
     double fill_;
     QColor color_;
 };
@@ -51,4 +51,6 @@ void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, con
     painter.restore();
 }
 
-QIcon StatusIcon::icon(double fill, const QColor& color) { return QIcon(new RingEngine(fill, color)); }
+QIcon StatusIcon::icon(double fill, const QColor& color) {
+    return QIcon(new RingEngine(fill, color));
+}

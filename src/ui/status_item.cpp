@@ -15,17 +15,24 @@ StatusItem::StatusItem(QObject* parent)
     tray_->setContextMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &StatusItem::fillMenu);
     fillMenu();
-    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger && onClick) onClick();
-    });
+    connect(tray_, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && onClick) onClick();
+            });
     connect(&fill_, &FillAnimation::filled, this, &StatusItem::redraw);
 }
 
-StatusItem::~StatusItem() { delete menu_; }
+StatusItem::~StatusItem() {
+    delete menu_;
+}
 
-void StatusItem::show() { tray_->show(); }
+void StatusItem::show() {
+    tray_->show();
+}
 
-QRect StatusItem::geometry() const { return tray_->geometry(); }
+QRect StatusItem::geometry() const {
+    return tray_->geometry();
+}
 
 void StatusItem::redraw() {
     const QColor color = QGuiApplication::palette().color(QPalette::WindowText);

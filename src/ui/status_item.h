@@ -14,7 +14,7 @@ class QSystemTrayIcon;
 // open it on every click). Linux trays offer no drag out of the icon.
 class StatusItem : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit StatusItem(QObject* parent = nullptr);
     ~StatusItem() override;
 
@@ -30,11 +30,11 @@ public:
     QRect geometry() const;
     QSystemTrayIcon& tray() const { return *tray_; }
 
-private:
+  private:
     void redraw();
     void fillMenu();
 
-public:
+  public:
     // Builds the menu now, so that trays that read it ahead of time see its items.
     void rebuildMenu() { fillMenu(); }
 

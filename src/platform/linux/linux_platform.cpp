@@ -1,4 +1,4 @@
-#include "core/folder_watch.h"
+#include "platform/linux/inotify_watch.h"
 #include "platform/linux/linux_screenshot_prefs.h"
 #include "platform/platform.h"
 
@@ -6,7 +6,11 @@ std::unique_ptr<ScreenshotPrefs> Platform::makeScreenshotPrefs() {
     return std::make_unique<LinuxScreenshotPrefs>();
 }
 
-std::unique_ptr<FolderWatch> Platform::makeFolderWatch() { return nullptr; }
+std::unique_ptr<FolderWatch> Platform::makeFolderWatch() {
+    return std::make_unique<InotifyWatch>();
+}
 
 // No directory is a bundle here.
-Scan::PackageTest Platform::packageTest() { return nullptr; }
+Scan::PackageTest Platform::packageTest() {
+    return nullptr;
+}
