@@ -43,6 +43,10 @@ class AppDelegate : public QObject {
     void resetPanel();
     void statusMenu(QMenu& menu);
 
+    // Where the tray icon is on screen; empty where the tray does not tell.
+    // Replaceable so that placement can be exercised without a tray.
+    std::function<QRect()> iconGeometry;
+
     BrowserPanel* panel() const { return panel_; }
     StatusItem* statusItem() const { return statusItem_; }
 

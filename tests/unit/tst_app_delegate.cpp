@@ -1,0 +1,282 @@
+// The tray shell: placing, showing, hiding and toggling the panel, its remembered
+// frame, and the status menu. Runs on the offscreen platform with a 1440x900 screen.
+#include <QCursor>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/screenshot_prefs.h"
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/user_defaults.h"
+#include "ui/app_delegate.h"
+#include "ui/browser_panel.h"
+#include "ui/status_item.h"
+
+namespace {
+
+struct NoPrefs : ScreenshotPrefs {
+    QString folder;
+    QString systemDerivishotFolder() override { return folder; }
+    QString systemType() override { return QStringLiteral("png"); }
+    void setSystemFolder(const QString&) override {}
+    void setSystemType(const QString&) override {}
+    bool canSteer() const override { return false; }
+};
+
+struct Shell {
+    explicit Shell(const QString& dir)
+        : d(dir + QStringLiteral("/defaults.json")),
+          settings((prefs.folder = dir + QStringLiteral("/shots"), d), prefs),
+          library(settings, nullptr),
+          delegate(library, settings, d, [](AppDelegate&) -> QWidget* {
+              auto* content = new QLabel(QStringLiteral("content"));
+              content->setFocusPolicy(Qt::StrongFocus);
+              return content;
+          }) {
+        delegate.iconGeometry = [this] { return icon; };
+    }
+    NoPrefs prefs;
+    UserDefaults d;
+    Settings settings;
+    Library library;
+    AppDelegate delegate;
+    QRect icon{1200, 0, 24, 24};
+};
+
+}  // namespace
+
+class TstAppDelegate : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() {
+        QVERIFY(dir_.isValid());
+        QFile::remove(dir_.filePath(QStringLiteral("defaults.json")));
+    }
+
+    void screenIsTheConfiguredOne() {
+        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1440, 900));
+    }
+
+    void placement_data() {
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QSize>("panel");
+        QTest::addColumn<QPoint>("expected");
+        // Centred under the icon, top edge 6 below it.
+        QTest::newRow("centred") << QRect(700, 0, 20, 24) << QSize(620, 640) << QPoint(400, 30);
+        // Near the right edge: pushed left to keep 8 to the edge.
+        QTest::newRow("right edge") << QRect(1410, 0, 24, 24) << QSize(620, 640) << QPoint(812, 30);
+        QTest::newRow("left edge") << QRect(4, 0, 24, 24) << QSize(620, 640) << QPoint(8, 30);
+        // Wider than the screen less 16: the right limit wins.
+        QTest::newRow("too wide") << QRect(700, 0, 20, 24) << QSize(1430, 400) << QPoint(2, 30);
+        // A tray at the bottom of the screen: the panel hangs above the icon.
+        QTest::newRow("bottom tray") << QRect(700, 876, 20, 24) << QSize(620, 640) << QPoint(400, 230);
+    }
+
+    void placement() {
+        QFETCH(QRect, icon);
+        QFETCH(QSize, panel);
+        QFETCH(QPoint, expected);
+        Shell shell(dir_.path());
+        shell.icon = icon;
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        p->setMinimumSize(1, 1);
+        p->resize(panel);
+        shell.delegate.placeUnderIcon();
+        QCOMPARE(p->pos(), expected);
+    }
+
+    void noIconGeometryFallsBackToPointer() {
+        Shell shell(dir_.path());
+        shell.icon = QRect();
+        QCursor::setPos(300, 20);
+        shell.delegate.show();
+        const QRect g = shell.delegate.panel()->geometry();
+        QCOMPARE(g.left(), 8);  // 300 - 310, kept 8 inside the screen
+        QVERIFY(g.top() > 20);
+    }
+
+    void firstShowPlacesAndFocuses() {
+        Shell shell(dir_.path());
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        QVERIFY(p->isVisible());
+        QCOMPARE(p->size(), QSize(620, 640));
+        QCOMPARE(p->geometry().top(), 30);
+        QCOMPARE(p->geometry().center().x(), 1212);
+        QTRY_VERIFY(p->content()->hasFocus());
+        QVERIFY(p->windowFlags().testFlag(Qt::Tool));
+        QVERIFY(p->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        QCOMPARE(p->minimumSize(), QSize(360, 300));
+    }
+
+    void showClearsNewShotFlagEveryTime() {
+        Shell shell(dir_.path());
+        QSignalSpy seen(&shell.library, &Library::hasNewChanged);
+        shell.delegate.show();
+        shell.delegate.show();
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.last().first().toBool(), false);
+    }
+
+    void toggleGuard() {
+        Shell shell(dir_.path());
+        shell.delegate.toggle();
+        BrowserPanel* p = shell.delegate.panel();
+        QVERIFY(p->isVisible());
+        shell.delegate.toggle();
+        QVERIFY(!p->isVisible());
+        // Within 0.4 s of a hide a toggle does nothing...
+        shell.delegate.toggle();
+        QVERIFY(!p->isVisible());
+        // ...and afterwards it shows the panel again.
+        QTRY_VERIFY_WITH_TIMEOUT((shell.delegate.toggle(), p->isVisible()), 2000);
+    }
+
+    void escapeHidesWithoutGuard() {
+        Shell shell(dir_.path());
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+        QTest::keyClick(p, Qt::Key_Escape);
+        QVERIFY(!p->isVisible());
+        // The hide time was not recorded: an immediate click shows it again.
+        shell.delegate.toggle();
+        QVERIFY(p->isVisible());
+    }
+
+    void outsideActivationHides_data() {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("elsewhere") << QPoint(100, 500) << true;
+        QTest::newRow("on the icon") << QPoint(1210, 10) << false;
+        QTest::newRow("within 4 of the icon") << QPoint(1227, 27) << false;
+        QTest::newRow("5 off the icon") << QPoint(1229, 10) << true;
+    }
+
+    void outsideActivationHides() {
+        QFETCH(QPoint, pointer);
+        QFETCH(bool, hides);
+        Shell shell(dir_.path());
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        QVERIFY(QTest::qWaitForWindowActive(p));
+        QCursor::setPos(pointer);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QCOMPARE(!p->isVisible(), hides);
+        if (hides) {
+            // The hide time was recorded: a click right after does nothing.
+            shell.delegate.toggle();
+            QVERIFY(!p->isVisible());
+        }
+    }
+
+    void storedFrameIsRestoredAndKept() {
+        {
+            Shell shell(dir_.path());
+            shell.delegate.show();
+            shell.delegate.panel()->setGeometry(100, 200, 700, 500);
+            shell.delegate.hidePanel();
+        }
+        Shell shell(dir_.path());
+        shell.icon = QRect(10, 0, 24, 24);
+        shell.delegate.show();
+        QCOMPARE(shell.delegate.panel()->geometry(), QRect(100, 200, 700, 500));
+    }
+
+    void offScreenFrameComesBack_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("far right") << "5000 100 620 640" << QRect(812, 100, 620, 640);
+        QTest::newRow("above") << "100 -2000 620 640" << QRect(100, 8, 620, 640);
+        QTest::newRow("larger than screen") << "0 0 3000 3000" << QRect(8, 8, 1424, 884);
+        QTest::newRow("below minimum") << "100 100 10 10" << QRect(100, 100, 360, 300);
+    }
+
+    void offScreenFrameComesBack() {
+        QFETCH(QString, stored);
+        QFETCH(QRect, expected);
+        {
+            UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+            d.setString(BrowserPanel::kFrameKey, stored);
+        }
+        Shell shell(dir_.path());
+        shell.delegate.show();
+        QCOMPARE(shell.delegate.panel()->geometry(), expected);
+    }
+
+    void garbageFrameIsIgnored_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("words") << "left top wide high";
+        QTest::newRow("short") << "1 2 3";
+        QTest::newRow("empty") << "";
+        QTest::newRow("zero size") << "10 10 0 0";
+    }
+
+    void garbageFrameIsIgnored() {
+        QFETCH(QString, stored);
+        {
+            UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+            d.setString(BrowserPanel::kFrameKey, stored);
+        }
+        Shell shell(dir_.path());
+        shell.delegate.show();
+        QCOMPARE(shell.delegate.panel()->geometry(), QRect(902, 30, 620, 640).translated(-90, 0));
+    }
+
+    void statusMenuItemsInOrder() {
+        Shell shell(dir_.path());
+        QMenu menu;
+        shell.delegate.statusMenu(menu);
+        QStringList titles;
+        for (QAction* a : menu.actions()) titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(titles, (QStringList{QStringLiteral("열기"), QStringLiteral("폴더 열기"),
+                                      QStringLiteral("창 위치 처음으로"), QStringLiteral("-"),
+                                      QStringLiteral("종료")}));
+        for (QAction* a : menu.actions()) QVERIFY(a->shortcut().isEmpty());
+    }
+
+    void resetBringsPanelBack() {
+        Shell shell(dir_.path());
+        // Before the panel ever existed: creates and shows it under the icon.
+        shell.delegate.resetPanel();
+        BrowserPanel* p = shell.delegate.panel();
+        QVERIFY(p && p->isVisible());
+        p->setGeometry(50, 300, 900, 580);
+        shell.delegate.resetPanel();
+        QCOMPARE(p->geometry(), QRect(902, 30, 620, 640).translated(-90, 0));
+    }
+
+    void reopenShowsPanel() {
+        Shell shell(dir_.path());
+        QVERIFY(shell.delegate.applicationShouldHandleReopen());
+        QVERIFY(shell.delegate.panel()->isVisible());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
+    QApplication app(argc, argv);
+    TstAppDelegate test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_app_delegate.moc"
