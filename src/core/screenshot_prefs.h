@@ -5,7 +5,7 @@
 // The operating system's own screenshot tool: where it saves and in which format,
 // and, where the platform allows, steering it to the program's folder.
 class ScreenshotPrefs {
-public:
+  public:
     virtual ~ScreenshotPrefs() = default;
 
     // Absolute path, never empty; whether it exists plays no part.

@@ -34,7 +34,9 @@ Settings& Settings::shared() {
     return *sharedSettings;
 }
 
-void Settings::setShared(Settings* settings) { sharedSettings = settings; }
+void Settings::setShared(Settings* settings) {
+    sharedSettings = settings;
+}
 
 void Settings::setFolder(const QString& folder) {
     Q_EMIT willChange();
@@ -72,7 +74,9 @@ void Settings::setHotKey(const QString& text) {
     Q_EMIT hotKeyChanged();
 }
 
-QString Settings::folderName() const { return folderName(folder_); }
+QString Settings::folderName() const {
+    return folderName(folder_);
+}
 
 QString Settings::folderName(const QString& path) {
     qsizetype end = path.size();

@@ -14,10 +14,11 @@ class Settings : public QObject {
     Q_PROPERTY(bool includeSubfolders READ includeSubfolders WRITE setIncludeSubfolders NOTIFY
                    includeSubfoldersChanged)
     Q_PROPERTY(qint64 columns READ columns WRITE setColumns NOTIFY columnsChanged)
-    Q_PROPERTY(qint64 videoColumns READ videoColumns WRITE setVideoColumns NOTIFY videoColumnsChanged)
+    Q_PROPERTY(
+        qint64 videoColumns READ videoColumns WRITE setVideoColumns NOTIFY videoColumnsChanged)
     Q_PROPERTY(QString hotKey READ hotKey WRITE setHotKey NOTIFY hotKeyChanged)
 
-public:
+  public:
     static constexpr qint64 kDefaultColumns = 3;
     static inline const QString kDefaultHotKey = QStringLiteral("opt+cmd+s");
 
@@ -45,7 +46,7 @@ public:
     UserDefaults& defaults() const { return d_; }
     ScreenshotPrefs& system() const { return system_; }
 
-Q_SIGNALS:
+  Q_SIGNALS:
     // Before any field takes a new value.
     void willChange();
     void folderChanged();
@@ -54,7 +55,7 @@ Q_SIGNALS:
     void videoColumnsChanged();
     void hotKeyChanged();
 
-private:
+  private:
     UserDefaults& d_;
     ScreenshotPrefs& system_;
     QString folder_;
