@@ -7,12 +7,18 @@
 
 // Movie lengths as "m:ss" texts, found once per file and kept for the process.
 class Durations {
-public:
+  public:
     // Whole seconds, halves away from zero, "%d:%02d" without hours; "0:00" for
     // anything that is not a finite number.
     static QString text(double seconds);
 
     // On a cache hit `done` runs before load() returns; otherwise exactly once later
-    // on the main thread, and not at all when `context` is gone by then.
+    // on the main thread, and not at all when `context` is gone by then. The text
+    // is cached either way, failures ("0:00") too, until the process ends.
+    // Main thread.
     static void load(const QUrl& url, QObject* context, std::function<void(const QString&)> done);
+
+    // The text for `url` read on the calling thread from the movie's header,
+    // without the cache.
+    static QString read(const QUrl& url);
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace ImagePreview {
+
+// A picture file (anything Qt's image readers or libheif can read) as a preview
+// whose longest side is at most `size`, turned upright by its orientation tag.
+// Always decoded from the full image, never from a thumbnail stored in the file.
+// Null when the file cannot be decoded or is too large to decode safely.
+// Any thread.
+QImage read(const QString& path, int size);
+
+}  // namespace ImagePreview

@@ -1,0 +1,77 @@
+#include "core/media/media_cli.h"
+
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <QUrl>
+
+#include "core/durations.h"
+#include "core/thumbs.h"
+
+namespace MediaCli {
+
+namespace {
+
+// Larger previews are no previews, and would only invite huge allocations.
+constexpr int kMaxSize = 16384;
+
+QUrl fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+int usage(QTextStream& err, const char* text) {
+    err << "usage: zivozorid " << text << Qt::endl;
+    return kUsageError;
+}
+
+QByteArray writerFormat(const QString& path) {
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png");
+}
+
+}  // namespace
+
+int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
+    Q_UNUSED(out);
+    constexpr const char* kUsage = "--thumbnail [--size N] FILE OUT.png";
+    int size = Thumbs::kDefaultSize;
+    QStringList files;
+    bool options = true;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (options && arg == u"--") {
+            options = false;
+        } else if (options && arg == u"--size") {
+            if (++i >= args.size()) return usage(err, kUsage);
+            bool ok = false;
+            size = args[i].toInt(&ok);
+            if (!ok || size <= 0 || size > kMaxSize) return usage(err, kUsage);
+        } else if (options && arg.startsWith(u'-') && arg.size() > 1) {
+            return usage(err, kUsage);
+        } else {
+            files << arg;
+        }
+    }
+    if (files.size() != 2 || files[0].isEmpty() || files[1].isEmpty()) return usage(err, kUsage);
+
+    const QImage image = Thumbs::make(fileUrl(files[0]), size);
+    if (image.isNull()) return 1;
+    // Written aside and moved into place, so a failure leaves no file behind.
+    QSaveFile target(files[1]);
+    if (!target.open(QIODevice::WriteOnly)) return 1;
+    QImageWriter writer(&target, writerFormat(files[1]));
+    if (!writer.write(image)) {
+        target.cancelWriting();
+        return 1;
+    }
+    return target.commit() ? 0 : 1;
+}
+
+int duration(const QStringList& args, QTextStream& out, QTextStream& err) {
+    if (args.size() != 1 || args[0].isEmpty() || (args[0].startsWith(u'-') && args[0].size() > 1))
+        return usage(err, "--duration FILE");
+    out << Durations::read(fileUrl(args[0])) << Qt::endl;
+    return 0;
+}
+
+}  // namespace MediaCli

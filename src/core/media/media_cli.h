@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// The command-line entry points for previews and movie lengths. They return the
+// process exit status and print only their result and, for bad usage, one line
+// of usage text.
+namespace MediaCli {
+
+inline constexpr int kUsageError = 2;
+
+// [--size N] FILE OUT: writes the preview the browser would show for FILE into
+// OUT (PNG unless OUT's suffix names another writable format). 1 and no file
+// when no preview can be made or written.
+int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err);
+
+// FILE: prints the duration text a movie cell would show.
+int duration(const QStringList& args, QTextStream& out, QTextStream& err);
+
+}  // namespace MediaCli
