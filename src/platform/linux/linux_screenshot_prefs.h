@@ -8,7 +8,7 @@
 // and the tool's "Screenshots" folder name as the desktop translates it. The tool's
 // own settings are not steered from here.
 class LinuxScreenshotPrefs : public ScreenshotPrefs {
-public:
+  public:
     // `localeDir` overrides where the translation catalogues are looked up (tests).
     explicit LinuxScreenshotPrefs(QString picturesDir = {}, QByteArray localeDir = {});
 
@@ -21,7 +21,7 @@ public:
     // GNOME Shell's name of its screenshot folder in the current locale.
     QString translatedFolderName() const;
 
-private:
+  private:
     QString picturesDir_;
     QByteArray localeDir_;
 };
