@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QUrl>
+#include <cmath>
 
 #include "core/settings_store.h"
 #include "core/shot_library.h"
@@ -74,11 +75,11 @@ void AppDelegate::show() {
 }
 
 void AppDelegate::hidePanel() {
+    outsideMonitor_ = false;
     if (panel_) {
         if (panel_->isVisible()) lastHidden_.start();
         panel_->hide();
     }
-    outsideMonitor_ = false;
 }
 
 void AppDelegate::toggle() {
@@ -90,6 +91,7 @@ void AppDelegate::toggle() {
 }
 
 QRect AppDelegate::iconRect() const {
+    if (iconGeometry) return iconGeometry();
     return statusItem_ ? statusItem_->geometry() : QRect();
 }
 
@@ -112,7 +114,7 @@ void AppDelegate::placeUnderIcon() {
     if (!screen) screen = QGuiApplication::primaryScreen();
     const int w = panel_->width();
     const int h = panel_->height();
-    int x = icon.center().x() - w / 2;
+    int x = int(std::lround(icon.x() + icon.width() / 2.0 - w / 2.0));
     int y = icon.bottom() + 1 + kGap;
     if (screen) {
         const QRect v = screen->availableGeometry();

@@ -93,9 +93,15 @@ void BrowserPanel::keepOnScreen() {
     if (g != frame) setGeometry(g);
 }
 
+void BrowserPanel::setVisible(bool visible) {
+    hiding_ = !visible;
+    QWidget::setVisible(visible);
+    hiding_ = false;
+}
+
 void BrowserPanel::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isVisible() && !isActiveWindow() &&
+    if (event->type() == QEvent::ActivationChange && !hiding_ && isVisible() && !isActiveWindow() &&
         onDeactivated)
         onDeactivated();
 }

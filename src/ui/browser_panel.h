@@ -36,6 +36,8 @@ class BrowserPanel : public QWidget {
     // The panel lost activation to another window or application.
     std::function<void()> onDeactivated;
 
+    void setVisible(bool visible) override;
+
   protected:
     void changeEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -52,6 +54,8 @@ class BrowserPanel : public QWidget {
 
     UserDefaults& d_;
     QWidget* content_ = nullptr;
+    // Losing activation because we hide ourselves is no click elsewhere.
+    bool hiding_ = false;
     QTimer saveTimer_;
     // Manual move and resize where the window system offers no system move.
     enum class Drag { None, Move, Resize } drag_ = Drag::None;

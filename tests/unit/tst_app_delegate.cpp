@@ -1,6 +1,7 @@
 // The tray shell: placing, showing, hiding and toggling the panel, its remembered
 // frame, and the status menu. Runs on the offscreen platform with a 1440x900 screen.
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -53,7 +54,7 @@ struct Shell {
 class TstAppDelegate : public QObject {
     Q_OBJECT
 
-private Q_SLOTS:
+  private Q_SLOTS:
     void init() {
         QVERIFY(dir_.isValid());
         QFile::remove(dir_.filePath(QStringLiteral("defaults.json")));
@@ -75,7 +76,8 @@ private Q_SLOTS:
         // Wider than the screen less 16: the right limit wins.
         QTest::newRow("too wide") << QRect(700, 0, 20, 24) << QSize(1430, 400) << QPoint(2, 30);
         // A tray at the bottom of the screen: the panel hangs above the icon.
-        QTest::newRow("bottom tray") << QRect(700, 876, 20, 24) << QSize(620, 640) << QPoint(400, 230);
+        QTest::newRow("bottom tray")
+            << QRect(700, 876, 20, 24) << QSize(620, 640) << QPoint(400, 230);
     }
 
     void placement() {
@@ -108,8 +110,8 @@ private Q_SLOTS:
         BrowserPanel* p = shell.delegate.panel();
         QVERIFY(p->isVisible());
         QCOMPARE(p->size(), QSize(620, 640));
-        QCOMPARE(p->geometry().top(), 30);
-        QCOMPARE(p->geometry().center().x(), 1212);
+        // Under the icon at 1200..1224, pushed left to keep 8 to the screen's edge.
+        QCOMPARE(p->geometry().topLeft(), QPoint(812, 30));
         QTRY_VERIFY(p->content()->hasFocus());
         QVERIFY(p->windowFlags().testFlag(Qt::Tool));
         QVERIFY(p->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -131,12 +133,17 @@ private Q_SLOTS:
         BrowserPanel* p = shell.delegate.panel();
         QVERIFY(p->isVisible());
         shell.delegate.toggle();
+        QElapsedTimer sinceHide;
+        sinceHide.start();
         QVERIFY(!p->isVisible());
         // Within 0.4 s of a hide a toggle does nothing...
         shell.delegate.toggle();
         QVERIFY(!p->isVisible());
+        QVERIFY(sinceHide.elapsed() < 400);
         // ...and afterwards it shows the panel again.
-        QTRY_VERIFY_WITH_TIMEOUT((shell.delegate.toggle(), p->isVisible()), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(sinceHide.elapsed() > 410, 2000);
+        shell.delegate.toggle();
+        QVERIFY(p->isVisible());
     }
 
     void escapeHidesWithoutGuard() {
@@ -238,7 +245,8 @@ private Q_SLOTS:
         QMenu menu;
         shell.delegate.statusMenu(menu);
         QStringList titles;
-        for (QAction* a : menu.actions()) titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        for (QAction* a : menu.actions())
+            titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
         QCOMPARE(titles, (QStringList{QStringLiteral("열기"), QStringLiteral("폴더 열기"),
                                       QStringLiteral("창 위치 처음으로"), QStringLiteral("-"),
                                       QStringLiteral("종료")}));
@@ -262,7 +270,7 @@ private Q_SLOTS:
         QVERIFY(shell.delegate.panel()->isVisible());
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
@@ -271,7 +279,8 @@ int main(int argc, char** argv) {
     const QString file = config.filePath(QStringLiteral("screens.json"));
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1}]})");
+    f.write(
+        R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1}]})");
     f.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
     QApplication app(argc, argv);
