@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/list_commands.h"
+#include "app/media_commands.h"
 #include "app/single_instance.h"
 #include "core/folder_watch.h"
 #include "core/screenshot_prefs.h"
@@ -22,6 +23,8 @@ Command commandFor(const char* option) {
     static const QHash<QString, Command> commands{
         {QStringLiteral("--list"), runListCommand},
         {QStringLiteral("--latest"), runLatestCommand},
+        {QStringLiteral("--thumbnail"), runThumbnailCommand},
+        {QStringLiteral("--duration"), runDurationCommand},
     };
     return commands.value(QString::fromLocal8Bit(option));
 }
