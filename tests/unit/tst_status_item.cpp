@@ -1,0 +1,171 @@
+// The tray icon's drawing and the new-shot dot's animation, and how the launch
+// wiring drives them from the library's flag.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/screenshot_prefs.h"
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/user_defaults.h"
+#include "ui/app_delegate.h"
+#include "ui/fill_animation.h"
+#include "ui/status_icon.h"
+#include "ui/status_item.h"
+
+namespace {
+
+struct FixedPrefs : ScreenshotPrefs {
+    explicit FixedPrefs(QString f) : folder(std::move(f)) {}
+    QString folder;
+    QString systemDerivishotFolder() override { return folder; }
+    QString systemType() override { return QStringLiteral("png"); }
+    void setSystemFolder(const QString&) override {}
+    void setSystemType(const QString&) override {}
+    bool canSteer() const override { return false; }
+};
+
+QImage render(double fill, int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    StatusIcon::paint(p, QRectF(0, 0, side, side), fill, Qt::black);
+    return image;
+}
+
+bool dark(const QImage& image, double x, double y) {
+    return qGray(image.pixel(int(x), int(y))) < 128;
+}
+
+void touch(const QString& path) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("x");
+}
+
+}  // namespace
+
+class TstStatusItem : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void iconDrawing_data() {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<double>("fill");
+        QTest::addColumn<bool>("dot");
+        QTest::newRow("1x empty") << 18 << 0.0 << false;
+        QTest::newRow("1x nearly empty") << 18 << 0.01 << false;
+        QTest::newRow("1x full") << 18 << 1.0 << true;
+        QTest::newRow("2x empty") << 36 << 0.0 << false;
+        QTest::newRow("2x full") << 36 << 1.0 << true;
+        QTest::newRow("3x half") << 54 << 0.5 << true;
+    }
+
+    void iconDrawing() {
+        QFETCH(int, side);
+        QFETCH(double, fill);
+        QFETCH(bool, dot);
+        const QImage image = render(fill, side);
+        const double s = side / 18.0;
+        const double c = side / 2.0;
+        // The ring: 13 points across, so its stroke crosses 6.5 points from the centre.
+        QVERIFY(dark(image, c + 6.5 * s - 0.5, c));
+        QVERIFY(dark(image, c, c - 6.5 * s));
+        // Outside the ring and between ring and dot stays clear.
+        QVERIFY(!dark(image, 0.5, 0.5));
+        QVERIFY(!dark(image, c + 5.4 * s, c));
+        QCOMPARE(dark(image, c, c), dot);
+        if (dot) {
+            const double r = fill * 4.5 * s;
+            QVERIFY(dark(image, c + r * 0.7, c));
+            QVERIFY(!dark(image, c + r + 0.8 * s, c));
+        }
+    }
+
+    void animationEaseOutReachesTarget() {
+        FillAnimation a;
+        QList<double> seen;
+        connect(&a, &FillAnimation::filled, this, [&](double f) { seen << f; });
+        a.animateTo(1);
+        QVERIFY(a.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), 3000);
+        QCOMPARE(a.fill(), 1.0);
+        QCOMPARE(seen.last(), 1.0);
+        QVERIFY(seen.size() >= 2);
+        for (qsizetype i = 1; i < seen.size(); ++i) QVERIFY(seen[i] >= seen[i - 1]);
+    }
+
+    void animationReversesFromWhereItIs() {
+        FillAnimation a;
+        a.animateTo(1);
+        QTRY_VERIFY_WITH_TIMEOUT(a.fill() > 0.3, 3000);
+        QVERIFY(a.fill() < 1);
+        const double reversedAt = a.fill();
+        QList<double> seen;
+        connect(&a, &FillAnimation::filled, this, [&](double f) { seen << f; });
+        a.animateTo(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), 3000);
+        QCOMPARE(a.fill(), 0.0);
+        QVERIFY(seen.first() <= reversedAt);
+        for (qsizetype i = 1; i < seen.size(); ++i) QVERIFY(seen[i] <= seen[i - 1]);
+    }
+
+    void noAnimationToWhereItIs() {
+        FillAnimation a;
+        QSignalSpy spy(&a, &FillAnimation::filled);
+        a.animateTo(0.0005);
+        QVERIFY(!a.isRunning());
+        QCOMPARE(spy.size(), 0);
+    }
+
+    // Launch: the flag's current value arrives once and leaves the ring empty; a
+    // newer file raises the dot on a later turn of the loop; showing the panel
+    // takes it away again.
+    void launchWiringDrivesTheDot() {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("shots"));
+        QVERIFY(QDir().mkpath(folder));
+        touch(folder + QStringLiteral("/first.png"));
+        UserDefaults d(dir.filePath(QStringLiteral("d.json")));
+        FixedPrefs prefs(folder);
+        Settings settings(d, prefs);
+        Library library(settings, nullptr);
+        AppDelegate delegate(library, settings, d, nullptr);
+        delegate.applicationDidFinishLaunching();
+        StatusItem* item = delegate.statusItem();
+        QVERIFY(item);
+        QSignalSpy published(&library, &Library::shotsChanged);
+        QTRY_COMPARE(published.size(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY(!item->isAnimating());
+        QCOMPARE(item->fill(), 0.0);
+
+        // A file with a later birth time than the first.
+        const double first = library.shots().first().date;
+        QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() / 1000.0 > first + 0.01, 2000);
+        touch(folder + QStringLiteral("/second.png"));
+        // The icon does not move within the emission itself, only on a later turn.
+        bool animatingAtEmission = true;
+        connect(&library, &Library::hasNewChanged, this,
+                [&] { animatingAtEmission = item->isAnimating(); });
+        library.rescan(false);
+        QSignalSpy flag(&library, &Library::hasNewChanged);
+        QTRY_COMPARE(flag.size(), 1);
+        QVERIFY(library.hasNew());
+        QVERIFY(!animatingAtEmission);
+        QTRY_COMPARE_WITH_TIMEOUT(item->fill(), 1.0, 3000);
+
+        delegate.show();
+        QVERIFY(!library.hasNew());
+        QTRY_COMPARE_WITH_TIMEOUT(item->fill(), 0.0, 3000);
+        QVERIFY(!item->isAnimating());
+    }
+};
+
+QTEST_MAIN(TstStatusItem)
+#include "tst_status_item.moc"
