@@ -1,0 +1,87 @@
+// A second launch of the real program reaches the running one and exits.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/single_instance.h"
+
+namespace {
+
+QProcessEnvironment environmentFor(const QTemporaryDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+}  // namespace
+
+class TstSingleInstance : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void secondLaunchReopensTheFirst() {
+        QTemporaryDir dir;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        SingleInstance running;
+        QVERIFY(running.listen());
+        QSignalSpy reopened(&running, &SingleInstance::reopened);
+
+        QProcess second;
+        second.setProcessEnvironment(environmentFor(dir));
+        second.start(QString::fromLocal8Bit(qgetenv("ZZ_BINARY")), {});
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(reopened.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    // A socket file left by a program that was killed does not stop the next start.
+    void staleSocketIsReplaced() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("stale.sock"));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(name);
+        memcpy(addr.sun_path, path.constData(), size_t(path.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        ::close(fd);
+        QVERIFY(QFile::exists(name));
+
+        SingleInstance next(name);
+        QVERIFY(!next.notifyRunning());
+        QVERIFY(next.listen());
+        QLocalSocket probe;
+        probe.connectToServer(name);
+        QVERIFY(probe.waitForConnected(2000));
+    }
+
+    void unrelatedTextIsNoReopen() {
+        QTemporaryDir dir;
+        const QString name = dir.filePath(QStringLiteral("s.sock"));
+        SingleInstance running(name);
+        QVERIFY(running.listen());
+        QSignalSpy reopened(&running, &SingleInstance::reopened);
+        QLocalSocket client;
+        client.connectToServer(name);
+        QVERIFY(client.waitForConnected(2000));
+        client.write("quit\n");
+        QVERIFY(client.waitForBytesWritten(2000));
+        QTRY_COMPARE_WITH_TIMEOUT(client.state(), QLocalSocket::UnconnectedState, 5000);
+        QCOMPARE(reopened.size(), 0);
+    }
+};
+
+QTEST_MAIN(TstSingleInstance)
+#include "tst_single_instance.moc"
