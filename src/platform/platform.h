@@ -5,6 +5,7 @@
 #include "core/scan.h"
 
 class FolderWatch;
+class QWindow;
 class ScreenshotPrefs;
 
 // The operating system's services, one implementation file per system.
@@ -13,4 +14,6 @@ std::unique_ptr<ScreenshotPrefs> makeScreenshotPrefs();
 // Null where no watch can be made; the list then follows rescans only.
 std::unique_ptr<FolderWatch> makeFolderWatch();
 Scan::PackageTest packageTest();
+// Keeps a shown window out of the taskbar and the pager.
+void keepOffTaskbar(QWindow* window);
 }  // namespace Platform

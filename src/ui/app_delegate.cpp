@@ -10,6 +10,7 @@
 
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "platform/platform.h"
 #include "ui/browser_panel.h"
 #include "ui/status_item.h"
 
@@ -68,6 +69,7 @@ void AppDelegate::show() {
         if (!panel_->restoreFrame()) placeUnderIcon();
     }
     panel_->show();
+    Platform::keepOffTaskbar(panel_->windowHandle());
     panel_->raise();
     panel_->activateWindow();
     if (QWidget* content = panel_->content()) content->setFocus(Qt::PopupFocusReason);
