@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+#include <functional>
+
+#include "core/shot.h"
+#include "ui/pinch.h"
+
+class Library;
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class SegmentedControl;
+class Selection;
+class Settings;
+class ShotGrid;
+class ShotListModel;
+class UserDefaults;
+
+// The whole content of the browser panel: the header with the search field and
+// the gear menu, the screenshots / recordings tabs, and the grid of the shots
+// that the tab and the search text leave, or a line saying there are none.
+class BrowserView : public QWidget {
+    Q_OBJECT
+  public:
+    static constexpr qint64 kMinColumns = 1;
+    static constexpr qint64 kMaxColumns = 8;
+    static inline const QString kVideoTabKey = QStringLiteral("videoTab");
+
+    BrowserView(Library& lib, Settings& settings, Selection& sel, UserDefaults& d,
+                std::function<void()> onSettings, std::function<void()> onRecord = {},
+                QWidget* parent = nullptr);
+    ~BrowserView() override;
+
+    // The panel focuses it when shown.
+    QLineEdit* searchField() const { return search_; }
+
+    bool videoTab() const { return videoTab_; }
+    // Switches the tab as the tab control does.
+    void setVideoTab(bool on);
+    // What the grid shows now (empty while the empty-state line is shown).
+    const QList<Shot>& list() const { return list_; }
+    // The empty-state line, or an empty text while the grid is shown.
+    QString emptyText() const;
+    // The active tab's stored column count.
+    qint64 storedColumns() const;
+    // Sets the active tab's count, held to 1...8, with the layout animated.
+    void setCols(qint64 n);
+    // One magnify event from any source: a touchpad pinch, Control with the wheel,
+    // Control with plus or minus.
+    void magnify(Pinch::Phase phase, double magnification);
+    const Pinch& pinch() const { return pinch_; }
+    ShotGrid* grid() const { return grid_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+  private:
+    QWidget* buildHeader();
+    void refresh();
+    void showColumns(bool animate);
+    void applyTexts();
+    void zoomStep(double magnification);
+    void wheelZoom(QWheelEvent* event);
+
+    Library& lib_;
+    Settings& settings_;
+    Selection& sel_;
+    UserDefaults& d_;
+    std::function<void()> onSettings_;
+    std::function<void()> onRecord_;
+
+    QString query_;
+    Pinch pinch_;
+    bool pinchMonitor_ = false;
+    bool videoTab_ = false;
+    bool animateColumns_ = false;
+    int wheelAngle_ = 0;
+    bool gridShown_ = false;
+    QList<Shot> list_;
+
+    QLineEdit* search_ = nullptr;
+    QBoxLayout* recordSlot_ = nullptr;  // the recording buttons go here
+    QToolButton* gear_ = nullptr;
+    SegmentedControl* tabs_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    ShotListModel* model_ = nullptr;
+    ShotGrid* grid_ = nullptr;
+    QLabel* empty_ = nullptr;
+};

@@ -1,0 +1,319 @@
+#include "ui/shot_cell.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+#include <cmath>
+#include <vector>
+
+#include "core/thumbs.h"
+#include "ui/shot_list_model.h"
+#include "ui/symbols.h"
+
+namespace {
+
+constexpr qreal kPlaySize = 18;
+constexpr qreal kShadowRadius = 3;
+constexpr qreal kShadowAlpha = 0.33;
+constexpr qreal kBadgeInset = 5;
+constexpr qreal kBadgePadX = 4;
+constexpr qreal kBadgePadY = 1;
+constexpr qreal kBadgeRadius = 4;
+constexpr qreal kBadgeFontSize = 10;
+constexpr qreal kBackgroundAlpha = 0.05;
+// Small pictures of cell chrome kept at once; they are cheap to make again.
+constexpr qsizetype kPictureLimit = 512;
+
+// A Gaussian blur of the alpha channel of a black, premultiplied image.
+void blurAlpha(QImage& image, qreal sigma) {
+    const int radius = qMax(1, qCeil(sigma * 3));
+    std::vector<float> kernel(2 * radius + 1);
+    float total = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        kernel[i + radius] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+        total += kernel[i + radius];
+    }
+    for (float& k : kernel) k /= total;
+
+    const int w = image.width(), h = image.height();
+    std::vector<float> alpha(size_t(w) * h), tmp(size_t(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < w; ++x) alpha[size_t(y) * w + x] = float(qAlpha(line[x]));
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int xx = x + k;
+                if (xx >= 0 && xx < w) sum += alpha[size_t(y) * w + xx] * kernel[k + radius];
+            }
+            tmp[size_t(y) * w + x] = sum;
+        }
+    for (int y = 0; y < h; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const int yy = y + k;
+                if (yy >= 0 && yy < h) sum += tmp[size_t(yy) * w + x] * kernel[k + radius];
+            }
+            line[x] = qRgba(0, 0, 0, qBound(0, qRound(sum), 255));
+        }
+    }
+}
+
+QFont badgeFont() {
+    QFont f;
+    f.setPixelSize(int(kBadgeFontSize));
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+
+// Digits all take the widest digit's advance, so that badges of equal length
+// line up like the platform's monospaced digits.
+qreal badgeTextWidth(const QFontMetricsF& fm, const QString& text, qreal digit) {
+    qreal w = 0;
+    for (QChar c : text) w += c.isDigit() ? digit : fm.horizontalAdvance(c);
+    return w;
+}
+
+qreal widestDigit(const QFontMetricsF& fm) {
+    qreal digit = 0;
+    for (char c = '0'; c <= '9'; ++c) digit = qMax(digit, fm.horizontalAdvance(QLatin1Char(c)));
+    return digit;
+}
+
+QString pictureKey(char kind, const QSize& size, qreal dpr, QRgb color = 0,
+                   const QString& text = {}) {
+    return QStringLiteral("%1:%2x%3@%4#%5:%6")
+        .arg(QLatin1Char(kind))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(dpr)
+        .arg(color, 0, 16)
+        .arg(text);
+}
+
+QSize deviceSize(const QSizeF& logical, qreal dpr) {
+    return QSize(qMax(1, qRound(logical.width() * dpr)), qMax(1, qRound(logical.height() * dpr)));
+}
+
+}  // namespace
+
+ShotCell::ShotCell(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QString ShotCell::tip(const Shot& shot) {
+    // One pattern for every cell: 24-hour clock, local time.
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return shot.fileName() + u'\n' + shot.dateTime().toLocalTime().toString(format);
+}
+
+QRectF ShotCell::fit(const QSizeF& image, const QRectF& cell) {
+    if (image.isEmpty()) return {};
+    const QSizeF s = image.scaled(cell.size(), Qt::KeepAspectRatio);
+    return QRectF(cell.x() + (cell.width() - s.width()) / 2,
+                  cell.y() + (cell.height() - s.height()) / 2, s.width(), s.height());
+}
+
+QPixmap ShotCell::prepare(const QImage& image, const QSize& cell, qreal dpr) {
+    if (image.isNull() || cell.isEmpty()) return {};
+    const QSize dev = deviceSize(cell, dpr);
+    QSize fitted = image.size().scaled(dev, Qt::KeepAspectRatio);
+    fitted = fitted.expandedTo(QSize(1, 1));
+    QImage scaled = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int dx = (dev.width() - fitted.width()) / 2;
+    const int dy = (dev.height() - fitted.height()) / 2;
+    const qreal r = kRadius * dpr;
+    // Only a picture that reaches into the cell's corners needs them rounded off.
+    if (dx < r && dy < r) {
+        QImage clipped(fitted, QImage::Format_ARGB32_Premultiplied);
+        clipped.fill(Qt::transparent);
+        QPainter p(&clipped);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QBrush(scaled));
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(-dx, -dy, dev.width(), dev.height()), r, r);
+        p.drawPath(corners);
+        p.end();
+        scaled = clipped;
+    }
+    QPixmap pm = QPixmap::fromImage(std::move(scaled));
+    pm.setDevicePixelRatio(dpr);
+    return pm;
+}
+
+QSize ShotCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    if (option.rect.isValid()) return option.rect.size();
+    return QSize(160, qRound(160 / kRatio));
+}
+
+const QPixmap& ShotCell::background(const QSize& device, qreal dpr, const QColor& color) const {
+    const QString key = pictureKey('b', device, dpr, color.rgba());
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) return *it;
+    if (pictures_.size() > kPictureLimit) pictures_.clear();
+    QImage img(device, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(QPointF(), QSizeF(device) / dpr), kRadius, kRadius);
+    p.end();
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    pm.setDevicePixelRatio(dpr);
+    return *pictures_.insert(key, pm);
+}
+
+const QPixmap& ShotCell::playMark(qreal dpr) const {
+    const qreal margin = kShadowRadius * 2;
+    const qreal side = kPlaySize + 2 * margin;
+    const QSize dev = deviceSize(QSizeF(side, side), dpr);
+    const QString key = pictureKey('p', dev, dpr);
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) return *it;
+    if (pictures_.size() > kPictureLimit) pictures_.clear();
+
+    const QPainterPath mark =
+        Symbols::path(Symbols::Symbol::Play, QRectF(margin, margin, kPlaySize, kPlaySize));
+    QImage shadow(dev, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(dpr);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter p(&shadow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(mark, Qt::black);
+    }
+    // The platform's shadow radius is the blur's extent; half of it as the
+    // standard deviation gives the same soft edge.
+    blurAlpha(shadow, kShadowRadius * dpr / 2);
+
+    QImage img(dev, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setOpacity(kShadowAlpha);
+    p.drawImage(QPointF(), shadow);
+    p.setOpacity(1);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillPath(mark, Qt::white);
+    p.end();
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    pm.setDevicePixelRatio(dpr);
+    return *pictures_.insert(key, pm);
+}
+
+const QPixmap& ShotCell::badge(const QString& text, qreal dpr) const {
+    const QString key = pictureKey('t', QSize(), dpr, 0, text);
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) return *it;
+    if (pictures_.size() > kPictureLimit) pictures_.clear();
+
+    const QFont font = badgeFont();
+    const QFontMetricsF fm(font);
+    const qreal digit = widestDigit(fm);
+    const QSizeF size(badgeTextWidth(fm, text, digit) + 2 * kBadgePadX,
+                      fm.height() + 2 * kBadgePadY);
+    const QSize dev(qCeil(size.width() * dpr), qCeil(size.height() * dpr));
+    QImage img(dev, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(dpr);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, qRound(255 * 0.6)));
+    p.drawRoundedRect(QRectF(QPointF(), size), kBadgeRadius, kBadgeRadius);
+    p.setPen(Qt::white);
+    p.setFont(font);
+    qreal x = kBadgePadX;
+    const qreal baseline = kBadgePadY + fm.ascent();
+    for (QChar c : text) {
+        const qreal advance = c.isDigit() ? digit : fm.horizontalAdvance(c);
+        // Centre each character in its cell, as tabular digits are.
+        p.drawText(QPointF(x + (advance - fm.horizontalAdvance(c)) / 2, baseline), QString(c));
+        x += advance;
+    }
+    p.end();
+    QPixmap pm = QPixmap::fromImage(std::move(img));
+    pm.setDevicePixelRatio(dpr);
+    return *pictures_.insert(key, pm);
+}
+
+void ShotCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) const {
+    const QRect r = option.rect;
+    if (r.isEmpty()) return;
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const QSize dev = deviceSize(r.size(), dpr);
+
+    QColor faint = option.palette.color(QPalette::Text);
+    faint.setAlphaF(kBackgroundAlpha);
+    painter->drawPixmap(r.topLeft(), background(dev, dpr, faint));
+
+    const auto* model = qobject_cast<const ShotListModel*>(index.model());
+    if (model) {
+        const int row = index.row();
+        const Shot& shot = model->shot(row);
+        ShotListModel::Cell& cell = model->cell(row);
+
+        if (cell.preparedFor != dev && (!moving_ || cell.pixmap.isNull())) {
+            const QImage source =
+                cell.delivered.isNull() ? Thumbs::cached(shot.url) : cell.delivered;
+            if (!source.isNull()) {
+                cell.pixmap = prepare(source, r.size(), dpr);
+                cell.preparedFor = dev;
+                cell.delivered = QImage();
+            } else {
+                model->requestThumb(row);
+            }
+        }
+        if (!cell.pixmap.isNull()) {
+            if (cell.preparedFor == dev) {
+                const QSize pm = cell.pixmap.size();
+                const QPointF at(r.x() + qreal((dev.width() - pm.width()) / 2) / dpr,
+                                 r.y() + qreal((dev.height() - pm.height()) / 2) / dpr);
+                painter->drawPixmap(at, cell.pixmap);
+            } else {
+                // Stale size: stretch what there is until the grid settles.
+                painter->save();
+                painter->setRenderHint(QPainter::SmoothPixmapTransform);
+                painter->drawPixmap(fit(cell.pixmap.size(), r), cell.pixmap, cell.pixmap.rect());
+                painter->restore();
+            }
+        }
+
+        if (shot.isVideo()) {
+            const QPixmap& mark = playMark(dpr);
+            const QSizeF markSize = QSizeF(mark.size()) / dpr;
+            painter->drawPixmap(
+                QPointF(r.x() + qRound((r.width() - markSize.width()) / 2 * dpr) / dpr,
+                        r.y() + qRound((r.height() - markSize.height()) / 2 * dpr) / dpr),
+                mark);
+            model->requestDuration(row);
+            if (!cell.duration.isEmpty()) {
+                const QPixmap& b = badge(cell.duration, dpr);
+                const QSizeF bs = QSizeF(b.size()) / dpr;
+                painter->drawPixmap(QPointF(r.x() + r.width() - kBadgeInset - bs.width(),
+                                            r.y() + r.height() - kBadgeInset - bs.height()),
+                                    b);
+            }
+        }
+    }
+
+    if (option.state & QStyle::State_Selected) {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(option.palette.color(QPalette::Highlight), kBorder));
+        const qreal half = kBorder / 2;
+        painter->drawRoundedRect(QRectF(r).adjusted(half, half, -half, -half), kRadius - half,
+                                 kRadius - half);
+        painter->restore();
+    }
+}

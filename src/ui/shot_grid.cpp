@@ -1,0 +1,272 @@
+#include "ui/shot_grid.h"
+
+#include <QContextMenuEvent>
+#include <QEasingCurve>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "core/selection.h"
+#include "ui/shot_cell.h"
+#include "ui/shot_list_model.h"
+
+namespace {
+
+QRect lerp(const QRect& a, const QRect& b, qreal t) {
+    auto mix = [t](int x, int y) { return qRound(x + (y - x) * t); };
+    const int left = mix(a.left(), b.left()), top = mix(a.top(), b.top());
+    return QRect(left, top, mix(a.width(), b.width()), mix(a.height(), b.height()));
+}
+
+}  // namespace
+
+QRect ShotGrid::Layout::rect(int row) const {
+    const int c = row % cols, r = row / cols;
+    return QRect(left + c * (cellW + kGap), kPadding + r * (cellH + kGap), cellW, cellH);
+}
+
+ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
+    : QAbstractItemView(parent), model_(model), selection_(selection), cell_(new ShotCell(this)) {
+    setModel(&model_);
+    setItemDelegate(cell_);
+    // The shared selection marks cells; the view's own selection stays unused.
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    // Typing keeps going to the search field while cells are clicked.
+    setFocusPolicy(Qt::NoFocus);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerPixel);
+    setAutoScroll(false);
+    viewport()->setAutoFillBackground(false);
+
+    connect(&model_, &QAbstractItemModel::rowsInserted, this, &ShotGrid::rowsChanged);
+    connect(&model_, &QAbstractItemModel::rowsRemoved, this, &ShotGrid::rowsChanged);
+    connect(&model_, &QAbstractItemModel::rowsMoved, this, &ShotGrid::rowsChanged);
+    connect(&model_, &QAbstractItemModel::modelReset, this, &ShotGrid::rowsChanged);
+    connect(&model_, &QAbstractItemModel::layoutChanged, this, &ShotGrid::rowsChanged);
+    connect(&selection_, &Selection::urlsChanged, viewport(), qOverload<>(&QWidget::update));
+
+    animation_.setDuration(kAnimationMs);
+    animation_.setEasingCurve(QEasingCurve::OutCubic);
+    animation_.setStartValue(0.0);
+    animation_.setEndValue(1.0);
+    connect(&animation_, &QVariantAnimation::valueChanged, viewport(),
+            qOverload<>(&QWidget::update));
+    connect(&animation_, &QVariantAnimation::finished, this, [this] {
+        cell_->setMoving(false);
+        viewport()->update();
+    });
+}
+
+ShotGrid::Layout ShotGrid::layoutFor(int columns, int width, int count) const {
+    Layout l;
+    const int room = width - 2 * kPadding;
+    // Columns narrower than the smallest cell are not laid out at all.
+    l.cols = std::clamp(columns, 1, qMax(1, (room + kGap) / (kMinCellWidth + kGap)));
+    l.cellW = qMax(kMinCellWidth, (room - kGap * (l.cols - 1)) / l.cols);
+    l.cellH = qMax(1, qRound(l.cellW / ShotCell::kRatio));
+    // What whole pixels leave over is shared by both sides: the grid stays centred.
+    l.left = qMax(kPadding, (width - (l.cols * l.cellW + (l.cols - 1) * kGap)) / 2);
+    const int rows = (count + l.cols - 1) / l.cols;
+    l.contentHeight = rows ? 2 * kPadding + rows * l.cellH + (rows - 1) * kGap : 0;
+    return l;
+}
+
+void ShotGrid::relayout() {
+    if (inRelayout_) return;
+    inRelayout_ = true;
+    const int count = model_.rowCount();
+    const QSize full = contentsRect().size();
+    // Decided at the full width, so that the bar's own width cannot flip it back.
+    const bool bar = layoutFor(columns_, full.width(), count).contentHeight > full.height();
+    setVerticalScrollBarPolicy(bar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    layout_ = layoutFor(columns_, viewport()->width(), count);
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, qMax(0, layout_.contentHeight - viewport()->height()));
+    v->setPageStep(viewport()->height());
+    v->setSingleStep(20);
+    inRelayout_ = false;
+}
+
+void ShotGrid::setColumns(int columns, bool animate) {
+    columns = qMax(1, columns);
+    if (columns == columns_) return;
+    QList<QRect> from;
+    const int count = model_.rowCount();
+    const bool moving = animate && isVisible() && count > 0 && layout_.cellW > 0;
+    if (moving) {
+        from.reserve(count);
+        for (int row = 0; row < count; ++row) from.push_back(placeOf(row));
+    }
+    columns_ = columns;
+    relayout();
+    if (moving) {
+        fromRects_ = std::move(from);
+        cell_->setMoving(true);
+        animation_.stop();
+        animation_.start();
+    }
+    viewport()->update();
+}
+
+QRect ShotGrid::placeOf(int row) const {
+    const QRect to = layout_.rect(row);
+    if (!isAnimating() || row >= fromRects_.size()) return to;
+    return lerp(fromRects_.at(row), to, animation_.currentValue().toReal());
+}
+
+void ShotGrid::rowsChanged() {
+    // Rows that moved in the list have no place to come from.
+    if (isAnimating()) animation_.setCurrentTime(animation_.duration());
+    relayout();
+    viewport()->update();
+}
+
+void ShotGrid::updateGeometries() {
+    relayout();
+    QAbstractItemView::updateGeometries();
+}
+
+void ShotGrid::resizeEvent(QResizeEvent* event) {
+    QAbstractItemView::resizeEvent(event);
+    relayout();
+}
+
+int ShotGrid::verticalOffset() const {
+    return verticalScrollBar()->value();
+}
+
+QRect ShotGrid::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != &model_) return {};
+    return placeOf(index.row()).translated(0, -verticalOffset());
+}
+
+QModelIndex ShotGrid::indexAt(const QPoint& point) const {
+    const QPoint p = point + QPoint(0, verticalOffset());
+    const int count = model_.rowCount();
+    if (isAnimating()) {
+        for (int row = 0; row < count; ++row)
+            if (placeOf(row).contains(p)) return model_.index(row);
+        return {};
+    }
+    if (layout_.cellW <= 0 || p.x() < layout_.left || p.y() < kPadding) return {};
+    const int c = (p.x() - layout_.left) / (layout_.cellW + kGap);
+    const int r = (p.y() - kPadding) / (layout_.cellH + kGap);
+    const int row = r * layout_.cols + c;
+    if (c >= layout_.cols || row >= count || !layout_.rect(row).contains(p)) return {};
+    return model_.index(row);
+}
+
+// The grid never scrolls by itself.
+void ShotGrid::scrollTo(const QModelIndex&, ScrollHint) {}
+
+QModelIndex ShotGrid::moveCursor(CursorAction, Qt::KeyboardModifiers) {
+    return {};
+}
+
+void ShotGrid::paintEvent(QPaintEvent* event) {
+    const int count = model_.rowCount();
+    if (count == 0 || layout_.cellW <= 0) return;
+    const int offset = verticalOffset();
+    const QRect screen = viewport()->rect().translated(0, offset);
+    const QRect exposed = event->rect().translated(0, offset);
+
+    // The rows worth looking at: all of them while cells travel, else the grid
+    // rows that the screen crosses.
+    int from = 0, to = count - 1;
+    if (!isAnimating()) {
+        const int pitch = layout_.cellH + kGap;
+        from = qMax(0, (screen.top() - kPadding) / pitch) * layout_.cols;
+        to = qMin(count - 1, (qMax(0, screen.bottom() - kPadding) / pitch + 1) * layout_.cols - 1);
+    }
+    QList<int> onScreen;
+    for (int row = from; row <= to; ++row)
+        if (placeOf(row).intersects(screen)) onScreen.push_back(row);
+
+    ++frame_;
+    model_.onScreen(onScreen, frame_);
+
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QSet<QUrl>& selected = selection_.urls();
+    for (int row : onScreen) {
+        const QRect place = placeOf(row);
+        if (!place.intersects(exposed)) continue;
+        option.rect = place.translated(0, -offset);
+        option.state = QStyle::State_Enabled;
+        if (!selected.isEmpty() && selected.contains(model_.shot(row).url))
+            option.state |= QStyle::State_Selected;
+        cell_->paint(&painter, option, model_.index(row));
+    }
+    model_.trim(kPictureBudget, frame_);
+}
+
+bool ShotGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (!index.isValid()) {
+            QToolTip::hideText();
+            return true;
+        }
+        QString text = ShotCell::tip(model_.shot(index.row()));
+        // A file name that looks like markup is still shown as it is written.
+        if (Qt::mightBeRichText(text))
+            text = QStringLiteral("<p style='white-space:pre'>%1</p>")
+                       .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        return true;
+    }
+    return QAbstractItemView::viewportEvent(event);
+}
+
+void ShotGrid::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid()) return;
+    Selection::Flags flags;
+    if (event->modifiers() & Qt::ShiftModifier) flags |= Selection::Shift;
+    // Control here is the command key on macOS, where Qt swaps the two.
+    if (event->modifiers() & Qt::ControlModifier) flags |= Selection::Command;
+    selection_.click(model_.shot(index.row()).url, flags);
+}
+
+void ShotGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double click opens; it does not select again.
+    event->accept();
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (index.isValid()) Q_EMIT activated(model_.shot(index.row()).url);
+}
+
+void ShotGrid::mouseMoveEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void ShotGrid::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void ShotGrid::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
+    const QModelIndex index = indexAt(event->pos());
+    if (index.isValid())
+        Q_EMIT contextMenuRequested(model_.shot(index.row()).url, event->globalPos());
+}
+
+void ShotGrid::wheelEvent(QWheelEvent* event) {
+    // Control with the wheel zooms; the browser around the grid takes it.
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->ignore();
+        return;
+    }
+    QAbstractItemView::wheelEvent(event);
+}

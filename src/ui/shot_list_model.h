@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QPixmap>
+#include <QUrl>
+
+#include "core/shot.h"
+
+// The shots the grid shows, with what each shown cell has loaded so far. What a
+// cell has loaded lives as long as its URL stays in the list, whatever happens
+// around it, and goes when the URL leaves.
+class ShotListModel : public QAbstractListModel {
+    Q_OBJECT
+  public:
+    enum Role { UrlRole = Qt::UserRole + 1, ShotRole };
+
+    // What one cell has: the thumbnail made ready for painting at one size, and
+    // the movie's duration text.
+    struct Cell {
+        QPixmap pixmap;     // as painted: scaled and clipped for `preparedFor`
+        QSize preparedFor;  // the cell size in device pixels `pixmap` was made for
+        QImage delivered;   // a fresh preview not yet made ready for painting
+        bool thumbLoading = false;
+        bool thumbFailed = false;  // not asked again until the cell comes on screen anew
+        QString duration;
+        bool durationLoading = false;
+        bool durationFailed = false;  // delivered empty; likewise
+        quint64 lastUsed = 0;
+    };
+
+    explicit ShotListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const QList<Shot>& shots() const { return shots_; }
+    const Shot& shot(int row) const { return shots_.at(row); }
+    // -1 when the URL is not shown.
+    int rowOf(const QUrl& url) const { return rows_.value(url, -1); }
+
+    // Takes the new list with the fewest row changes: rows that stay keep their
+    // cells, a new date updates the row in place.
+    void setShots(const QList<Shot>& shots);
+
+    // The cell of a shown row, created on first use. For painting.
+    Cell& cell(int row) const;
+    // Asks for the preview or duration of a shown row unless already asked.
+    void requestThumb(int row) const;
+    void requestDuration(int row) const;
+    // The rows now on screen (ascending) are marked as used at `frame`; for the
+    // others, what failed is asked again once they come back on screen.
+    void onScreen(const QList<int>& rows, quint64 frame) const;
+    // Keeps the pictures held by cells within `budget` bytes, dropping those of the
+    // least recently painted cells first but never of one painted at `now`.
+    void trim(qint64 budget, quint64 now) const;
+    qint64 pictureBytes() const;
+    // How many shown rows have a cell so far, that is, have been on screen.
+    qsizetype cellCount() const { return cells_.size(); }
+
+  private:
+    void rebuildRows();
+    void drop(const QUrl& url);
+
+    QList<Shot> shots_;
+    QHash<QUrl, int> rows_;
+    mutable QHash<QUrl, Cell> cells_;
+};
