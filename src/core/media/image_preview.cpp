@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "core/media/heif_preview.h"
@@ -12,11 +14,13 @@ namespace ImagePreview {
 
 namespace {
 
-// Decoding at full size is allowed up to this many bytes of pixels; bigger
-// pictures are read only by readers that can shrink while decoding.
-constexpr qint64 kFullDecodeBytes = 256LL * 1024 * 1024;
 // Past this even a shrinking reader would spend seconds on one cell.
 constexpr qint64 kMaxPixels = 256LL * 1000 * 1000;
+// Qt's own guard, global to the process: the most a reader may allocate for one
+// picture, so a header that lies about its size fails instead of taking memory.
+constexpr int kAllocationLimitMiB = 256;
+
+std::atomic<qint64> fullDecodeBytes{kDefaultFullDecodeLimit};
 
 bool looksLikeHeif(const QString& path) {
     QFile file(path);
@@ -24,23 +28,52 @@ bool looksLikeHeif(const QString& path) {
     return HeifPreview::isHeif(file.read(32));
 }
 
+// libjpeg fills a cut-off JPEG with grey and calls it a success. A file still
+// being written would then be cached half grey for good; refusing it lets a
+// later load try again. Complete files end with the end-of-image marker, perhaps
+// followed by zero padding.
+bool jpegLooksComplete(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    constexpr qint64 kTail = 1024;
+    if (!file.seek(std::max<qint64>(0, file.size() - kTail))) return false;
+    const QByteArray tail = file.read(kTail);
+    qsizetype end = tail.size();
+    while (end > 0 && tail[end - 1] == '\0') --end;
+    return end >= 2 && uchar(tail[end - 2]) == 0xFF && uchar(tail[end - 1]) == 0xD9;
+}
+
+// Bytes a pixel takes once decoded and ready to scale: anything narrower than
+// 32 bits is widened to 32 by the smooth scaling.
 qint64 bytesPerPixel(QImage::Format format) {
     const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-    // The readers hand out 32-bit pixels when the header does not say.
-    return depth > 32 ? depth / 8 : 4;
+    return std::max(depth / 8, 4);
+}
+
+// Readers that decode straight to a smaller size, in bounded memory: libjpeg's
+// scaled decoding, and Qt's row-by-row PNG shrinking, which it applies to 8-bit
+// RGB and RGBA only.
+bool shrinksWhileDecoding(const QByteArray& format, QImage::Format pixels) {
+    if (format == "jpeg") return true;
+    return format == "png" && (pixels == QImage::Format_RGB32 || pixels == QImage::Format_ARGB32);
 }
 
 }  // namespace
+
+void setFullDecodeLimit(qint64 bytes) {
+    fullDecodeBytes = std::max<qint64>(bytes, 0);
+}
+
+qint64 fullDecodeLimit() {
+    return fullDecodeBytes;
+}
 
 QImage read(const QString& path, int size) {
     if (size <= 0) return {};
     if (looksLikeHeif(path)) return HeifPreview::read(path, size);
 
     static std::once_flag limitOnce;
-    // A global of Qt's: the most one decoded picture may take; a header that lies
-    // about its size fails here rather than taking the memory.
-    std::call_once(limitOnce,
-                   [] { QImageReader::setAllocationLimit(int(kFullDecodeBytes / 1024 / 1024)); });
+    std::call_once(limitOnce, [] { QImageReader::setAllocationLimit(kAllocationLimitMiB); });
 
     QImageReader reader(path);
     reader.setAutoTransform(true);
@@ -54,29 +87,34 @@ QImage read(const QString& path, int size) {
         qCDebug(lcMedia) << "picture too large" << path << stored;
         return {};
     }
+    const QByteArray format = reader.format();
+    if (format == "jpeg" && !jpegLooksComplete(path)) {
+        qCDebug(lcMedia) << "JPEG cut off" << path;
+        return {};
+    }
 
     const QSize target = PreviewSize::fitted(stored, size);
-    const QByteArray format = reader.format();
-    // libjpeg decodes straight to a fraction of the size, which is much faster
-    // than decoding everything. Qt's PNG reader can shrink row by row too, but is
-    // slower at it than a full read and a smooth scale, so it does so only for
-    // pictures too big to hold in memory at full size.
-    const bool tooBigForFull = pixels * bytesPerPixel(reader.imageFormat()) > kFullDecodeBytes;
+    const QImage::Format pixelFormat = reader.imageFormat();
+    const bool fitsInMemory = pixels * bytesPerPixel(pixelFormat) <= fullDecodeBytes;
     if (target != stored) {
-        if (format == "jpeg" || (format == "png" && tooBigForFull)) {
+        // libjpeg's scaled decoding is several times faster than a full decode.
+        // Qt's PNG shrinking is slower than a full read and a smooth scale (the
+        // inflating costs the same, its box filter more), so it serves only
+        // pictures too big to hold at full size.
+        if (shrinksWhileDecoding(format, pixelFormat) && (format == "jpeg" || !fitsInMemory)) {
             reader.setScaledSize(target);
-        } else if (tooBigForFull) {
+        } else if (!fitsInMemory) {
             qCDebug(lcMedia) << "picture too large to decode at full size" << path << stored;
             return {};
         }
     }
 
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull()) {
         qCDebug(lcMedia) << "cannot decode" << path << reader.errorString();
         return {};
     }
-    return PreviewSize::fitted(image, size);
+    return PreviewSize::fitted(std::move(image), size);
 }
 
 }  // namespace ImagePreview

@@ -12,4 +12,11 @@ namespace ImagePreview {
 // Any thread.
 QImage read(const QString& path, int size);
 
+// Pictures whose decoded pixels would take more than this many bytes are read
+// only by readers that shrink while decoding (JPEG, and 8-bit RGB(A) PNG), and
+// refused otherwise. Default kDefaultFullDecodeLimit.
+inline constexpr qint64 kDefaultFullDecodeLimit = 128LL * 1024 * 1024;
+void setFullDecodeLimit(qint64 bytes);
+qint64 fullDecodeLimit();
+
 }  // namespace ImagePreview

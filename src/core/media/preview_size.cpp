@@ -16,10 +16,14 @@ QSize fitted(QSize source, int longest) {
     return {shrink(source.width()), shrink(source.height())};
 }
 
-QImage fitted(const QImage& image, int longest) {
+QImage fitted(QImage image, int longest) {
     const QSize target = fitted(image.size(), longest);
     if (!target.isValid()) return {};
     if (target == image.size()) return image;
+    // The smooth scaling works on premultiplied pixels; converted in place, the
+    // picture is not copied once more at full size.
+    if (image.format() == QImage::Format_ARGB32)
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -12,6 +12,6 @@ QSize fitted(QSize source, int longest);
 
 // `image` shrunk with a smooth filter to fitted(image.size(), longest); an image
 // that already fits is returned as it is.
-QImage fitted(const QImage& image, int longest);
+QImage fitted(QImage image, int longest);
 
 }  // namespace PreviewSize
