@@ -1,0 +1,304 @@
+#include <QAbstractItemModelTester>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QToolTip>
+#include <QtTest>
+
+#include "core/selection.h"
+#include "ui/shot_cell.h"
+#include "ui/shot_grid.h"
+#include "ui/shot_list_model.h"
+
+namespace {
+
+// Shots of files that do not exist: their cells stay on the background.
+Shot shot(QChar name, double date = 1.7e9) {
+    return Shot{QUrl::fromLocalFile(QStringLiteral("/nowhere/%1.png").arg(name)), date};
+}
+
+QList<Shot> shots(const QString& names) {
+    QList<Shot> out;
+    for (QChar c : names) out << shot(c);
+    return out;
+}
+
+QList<Shot> many(int n) {
+    QList<Shot> out;
+    for (int i = 0; i < n; ++i)
+        out << Shot{QUrl::fromLocalFile(QStringLiteral("/nowhere/%1.png").arg(i)), 1.7e9 - i};
+    return out;
+}
+
+QString namesOf(const ShotListModel& m) {
+    QString out;
+    for (const Shot& s : m.shots()) out += s.name();
+    return out;
+}
+
+// A grid in a window of its own, laid out and painted.
+struct Shown {
+    ShotListModel model;
+    Selection sel;
+    ShotGrid grid{model, sel};
+
+    Shown(const QList<Shot>& list, QSize size = {620, 640}, int columns = 3) {
+        model.setShots(list);
+        // What the browser does when its grid comes on screen.
+        QList<QUrl> order;
+        for (const Shot& s : list) order << s.url;
+        sel.setOrder(order);
+        grid.setColumns(columns);
+        grid.resize(size);
+        grid.show();
+        if (!QTest::qWaitForWindowExposed(&grid)) qFatal("grid not shown");
+        QCoreApplication::processEvents();
+    }
+
+    QPoint centre(int row) const { return grid.visualRect(model.index(row)).center(); }
+    void click(int row, Qt::KeyboardModifiers mods = {}) {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, centre(row));
+    }
+    QList<int> selectedRows() const {
+        QList<int> out;
+        for (int i = 0; i < model.rowCount(); ++i)
+            if (sel.urls().contains(model.shot(i).url)) out << i;
+        return out;
+    }
+};
+
+}  // namespace
+
+class TestShotGrid : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void minimalRowChanges_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<int>("inserted");
+        QTest::addColumn<int>("removed");
+
+        QTest::newRow("first list") << ""
+                                    << "abc" << 3 << 0;
+        QTest::newRow("all gone") << "abc"
+                                  << "" << 0 << 3;
+        QTest::newRow("a new one on top") << "abcd"
+                                          << "xabcd" << 1 << 0;
+        QTest::newRow("one deleted") << "abcd"
+                                     << "acd" << 0 << 1;
+        QTest::newRow("mixed") << "abcdef"
+                               << "xbydf" << 2 << 3;
+        QTest::newRow("moved to the top") << "abcd"
+                                          << "dabc" << 0 << 0;
+        QTest::newRow("reversed") << "abcd"
+                                  << "dcba" << 0 << 0;
+        QTest::newRow("unchanged") << "abc"
+                                   << "abc" << 0 << 0;
+        QTest::newRow("another tab") << "abc"
+                                     << "xyz" << 3 << 3;
+    }
+
+    void minimalRowChanges() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(int, inserted);
+        QFETCH(int, removed);
+
+        ShotListModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setShots(shots(before));
+        // Every row that has been on screen holds something loaded.
+        for (int row = 0; row < model.rowCount(); ++row)
+            model.cell(row).duration = model.shot(row).name();
+
+        int ins = 0, rem = 0;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) { ins += last - first + 1; });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex&, int first, int last) { rem += last - first + 1; });
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.setShots(shots(after));
+
+        QCOMPARE(namesOf(model), after);
+        QCOMPARE(ins, inserted);
+        QCOMPARE(rem, removed);
+        QCOMPARE(reset.count(), 0);
+        // Cells whose URL stayed kept what they had; new ones start empty.
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString name = model.shot(row).name();
+            QCOMPARE(model.rowOf(model.shot(row).url), row);
+            QCOMPARE(model.cell(row).duration, before.contains(name) ? name : QString());
+        }
+        // A URL that left and comes back starts afresh.
+        model.setShots(shots(before));
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QString name = model.shot(row).name();
+            QCOMPARE(model.cell(row).duration, after.contains(name) ? name : QString());
+        }
+    }
+
+    void newDateKeepsTheCell() {
+        ShotListModel model;
+        model.setShots(shots("ab"));
+        model.cell(1).duration = QStringLiteral("0:05");
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+        model.setShots({shot('a'), shot('b', 1.8e9)});
+        QCOMPARE(model.shot(1).date, 1.8e9);
+        QCOMPARE(model.cell(1).duration, QStringLiteral("0:05"));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(removed.count(), 0);
+    }
+
+    void duplicateUrlsShowOnce() {
+        ShotListModel model;
+        model.setShots(shots("abac"));
+        QCOMPARE(namesOf(model), QStringLiteral("abc"));
+    }
+
+    void layout_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("laidOut");
+        QTest::addColumn<int>("cellWidth");
+
+        QTest::newRow("three in 620") << 620 << 3 << 3 << 192;
+        QTest::newRow("one in 620") << 620 << 1 << 1 << 596;
+        QTest::newRow("eight in 620") << 620 << 8 << 8 << 65;
+        QTest::newRow("twelve in 620") << 620 << 12 << 12 << 40;
+        QTest::newRow("three in an odd width") << 621 << 3 << 3 << 192;
+        QTest::newRow("more than fit at the smallest width") << 620 << 1000 << 30 << 10;
+    }
+
+    void layout() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(int, laidOut);
+        QFETCH(int, cellWidth);
+
+        Shown s(shots("abcdefg"), {width, 4000}, columns);
+        QCOMPARE(s.grid.laidOutColumns(), laidOut);
+        const int height = qRound(cellWidth / ShotCell::kRatio);
+        QCOMPARE(s.grid.cellSize(), QSize(cellWidth, height));
+        QVERIFY(!s.grid.verticalScrollBar()->isVisible());
+        QVERIFY(!s.grid.horizontalScrollBar()->isVisible());
+
+        const QRect first = s.grid.visualRect(s.model.index(0));
+        QCOMPARE(first.top(), 12);
+        QVERIFY(first.left() >= 12);
+        if (laidOut > 1)
+            QCOMPARE(s.grid.visualRect(s.model.index(1)).left(), first.right() + 1 + 10);
+        if (laidOut < 7)
+            QCOMPARE(s.grid.visualRect(s.model.index(laidOut)).top(), first.bottom() + 1 + 10);
+        // Centred: what whole pixels leave over is shared by both sides.
+        const QRect last = s.grid.visualRect(s.model.index(qMin(laidOut, 7) - 1));
+        const int right = s.grid.viewport()->width() - 1 - last.right();
+        if (laidOut <= 7) QVERIFY(qAbs(right - first.left()) <= 1);
+    }
+
+    void scrollsOnlyWhenNeeded() {
+        Shown s(many(600));
+        QScrollBar* bar = s.grid.verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(!s.grid.horizontalScrollBar()->isVisible());
+        // The bar takes its width from the cells, not from the padding.
+        const QRect first = s.grid.visualRect(s.model.index(0));
+        const QRect third = s.grid.visualRect(s.model.index(2));
+        QVERIFY(first.left() >= 12);
+        QVERIFY(qAbs(s.grid.viewport()->width() - 1 - third.right() - first.left()) <= 1);
+        const int rows = 200;
+        const QSize cell = s.grid.cellSize();
+        QCOMPARE(bar->maximum(),
+                 24 + rows * cell.height() + (rows - 1) * 10 - s.grid.viewport()->height());
+
+        bar->setValue(333);
+        QCOMPARE(s.grid.visualRect(s.model.index(0)).top(), 12 - 333);
+        // New files arriving on top do not scroll the grid.
+        QList<Shot> more = many(600);
+        more.prepend(shot('x'));
+        s.model.setShots(more);
+        QCOMPARE(bar->value(), 333);
+    }
+
+    void onlyCellsOnScreenAreBuilt() {
+        Shown s(many(600));
+        QTRY_VERIFY(s.model.cellCount() > 0);
+        const int visible = s.model.cellCount();
+        // Five rows of three fit 640 points; a sixth may peek in.
+        QVERIFY2(visible <= 18, qPrintable(QString::number(visible)));
+        s.grid.verticalScrollBar()->setValue(s.grid.verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(s.model.cellCount() > visible);
+        QVERIFY(s.model.cellCount() <= 2 * 18);
+        QVERIFY(s.model.cellCount() < 600);
+    }
+
+    void clicksDriveTheSelection() {
+        Shown s(shots("abcdefgh"));
+        s.click(1);
+        QCOMPARE(s.selectedRows(), QList<int>{1});
+        s.click(4, Qt::ShiftModifier);
+        QCOMPARE(s.selectedRows(), (QList<int>{1, 2, 3, 4}));
+        s.click(2, Qt::ControlModifier);
+        QCOMPARE(s.selectedRows(), (QList<int>{1, 3, 4}));
+        // Keys other than Shift and Control change nothing.
+        s.click(6, Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+        QCOMPARE(s.selectedRows(), (QList<int>{2, 3, 4, 5, 6}));
+        s.click(7, Qt::AltModifier);
+        QCOMPARE(s.selectedRows(), QList<int>{7});
+
+        // The gap between two cells is no cell.
+        const QRect r0 = s.grid.visualRect(s.model.index(0));
+        QTest::mouseClick(s.grid.viewport(), Qt::LeftButton, {},
+                          QPoint(r0.right() + 5, r0.center().y()));
+        QCOMPARE(s.selectedRows(), QList<int>{7});
+    }
+
+    void doubleClickAndMenuAreHandedOn() {
+        Shown s(shots("abc"));
+        s.click(0);
+        QSignalSpy activated(&s.grid, &ShotGrid::activated);
+        QSignalSpy menu(&s.grid, &ShotGrid::contextMenuRequested);
+        // The platform sends a press, then a double click in place of the second press.
+        s.click(2);
+        s.sel.click(s.model.shot(0).url, Selection::Command);
+        QTest::mouseDClick(s.grid.viewport(), Qt::LeftButton, {}, s.centre(2));
+        QCOMPARE(activated.count(), 1);
+        QCOMPARE(activated.at(0).at(0).toUrl(), s.model.shot(2).url);
+        // The double click selects nothing more.
+        QCOMPARE(s.selectedRows(), (QList<int>{0, 2}));
+
+        QContextMenuEvent event(QContextMenuEvent::Mouse, s.centre(1),
+                                s.grid.viewport()->mapToGlobal(s.centre(1)));
+        QCoreApplication::sendEvent(s.grid.viewport(), &event);
+        QCOMPARE(menu.count(), 1);
+        QCOMPARE(menu.at(0).at(0).toUrl(), s.model.shot(1).url);
+    }
+
+    void selectionMarksCells() {
+        Shown s(shots("abc"));
+        QPalette pal = s.grid.palette();
+        pal.setColor(QPalette::Highlight, QColor(0, 122, 255));
+        s.grid.setPalette(pal);
+        const QRect r = s.grid.visualRect(s.model.index(1));
+        const QPoint edge(r.left() + 1, r.center().y());
+        QCOMPARE(s.grid.viewport()->grab().toImage().pixelColor(edge) == QColor(0, 122, 255),
+                 false);
+        s.sel.setUrls({s.model.shot(1).url});
+        QTRY_COMPARE(s.grid.viewport()->grab().toImage().pixelColor(edge), QColor(0, 122, 255));
+    }
+
+    void tooltip() {
+        Shown s(shots("ab"));
+        const QPoint at = s.centre(1);
+        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(s.grid.viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), ShotCell::tip(s.model.shot(1)));
+    }
+};
+
+QTEST_MAIN(TestShotGrid)
+#include "tst_shot_grid.moc"
