@@ -142,7 +142,8 @@ class TestUserDefaults : public QObject {
     void unparsableFileKeptAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("truncated") << QByteArray("{\"folder\": \"/Users/a/Desk");
-        QTest::newRow("garbage") << QByteArray("\xff\xfe not json \x00 at all", 22);
+        // Bytes that are no UTF-8, with a NUL inside.
+        QTest::newRow("garbage") << QByteArray::fromHex("fffe206e6f74206a736f6e2000206174");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("array") << QByteArray("[1,2]");
         QTest::newRow("bare string") << QByteArray("\"folder\"");
