@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QHash>
-#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 #include "app/list_commands.h"
@@ -14,6 +15,7 @@
 #include "core/user_defaults.h"
 #include "platform/platform.h"
 #include "ui/app_delegate.h"
+#include "ui/browser_view.h"
 
 namespace {
 
