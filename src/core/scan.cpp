@@ -90,7 +90,7 @@ class Walker {
             type = S_ISDIR(st.stx_mode) ? DT_DIR : S_ISREG(st.stx_mode) ? DT_REG : DT_LNK;
         }
         if (type == DT_DIR) {
-            if (!options_.sub) return;
+            if (!options_.sub || !QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
             std::string path = folders_[index];
             path.append(name, len);
             if (options_.isPackage &&

@@ -14,7 +14,8 @@ struct Shot {
     // Seconds since the Unix epoch; kDistantPast when the file system gave no date.
     double date = 0;
 
-    static constexpr double kDistantPast = -62135769600.0;  // 0001-01-01T00:00:00Z
+    // The platform's distant past: 0001-01-01 00:00 UTC in the Julian calendar.
+    static constexpr double kDistantPast = -62135769600.0;
 
     const QUrl& id() const { return url; }
     QString name() const;
@@ -22,7 +23,9 @@ struct Shot {
     bool isVideo() const;
     QDateTime dateTime() const;
 
-    friend bool operator==(const Shot& a, const Shot& b) { return a.url == b.url && a.date == b.date; }
+    friend bool operator==(const Shot& a, const Shot& b) {
+        return a.url == b.url && a.date == b.date;
+    }
     friend bool operator!=(const Shot& a, const Shot& b) { return !(a == b); }
 };
 

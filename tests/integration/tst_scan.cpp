@@ -1,0 +1,268 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QtTest>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "core/scan.h"
+#include "support/shot_files.h"
+
+namespace {
+
+QStringList relativePaths(const QList<Shot>& shots, const QString& root) {
+    QStringList paths;
+    for (const Shot& shot : shots)
+        paths.append(QDir(root).relativeFilePath(shot.url.toLocalFile()));
+    return paths;
+}
+
+// What the scan must return for a flat folder: the walk's order, stably sorted by
+// the dates the file system gave, later first, cut at `limit`.
+QStringList expectedOrder(const QString& folder, int limit) {
+    QList<QPair<double, QString>> dated;
+    for (const QByteArray& name : ShotFiles::directoryOrder(folder)) {
+        const QString file = QString::fromUtf8(name);
+        dated.append({ShotFiles::dateOf(folder + u'/' + file), file});
+    }
+    std::stable_sort(dated.begin(), dated.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList names;
+    for (const auto& [date, name] : dated.first(std::min<qsizetype>(limit, dated.size())))
+        names.append(name);
+    return names;
+}
+
+}  // namespace
+
+class TestScan : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    // One folder with every kind of entry the filter has to judge.
+    void whatIsListed_data() {
+        QTest::addColumn<bool>("sub");
+        QTest::addColumn<QStringList>("listed");
+        const QStringList top{"Shot.PNG", "a.Jpeg", "clip.MOV", "b.heic", "c.gif", "d.tif",
+                              "e.TIFF",   "f.webp", "g.bmp",    "h.mp4",  "i.m4v", "j.jpg"};
+        QTest::newRow("top level only") << false << top;
+        QTest::newRow("with subfolders") << true
+                                         << top + QStringList{"sub/a.png", "sub/deep/er/b.png",
+                                                              "old.png/inner.png", "sub.mov/c.png"};
+    }
+    void whatIsListed() {
+        QFETCH(bool, sub);
+        QFETCH(QStringList, listed);
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        for (const char* name : {"Shot.PNG",       "a.Jpeg",
+                                 "clip.MOV",       "b.heic",
+                                 "c.gif",          "d.tif",
+                                 "e.TIFF",         "f.webp",
+                                 "g.bmp",          "h.mp4",
+                                 "i.m4v",          "j.jpg",
+                                 "notes.txt",      "archive.zip",
+                                 "noext",          "png",
+                                 "trailing.",      ".x.png",
+                                 ".hidden/in.png", ".hidden/deeper/in.png",
+                                 "sub/a.png",      "sub/deep/er/b.png",
+                                 "sub/.y.mov",     "old.png/inner.png",
+                                 "sub.mov/c.png",  "sub/notes.txt"})
+            QVERIFY(ShotFiles::write(root + u'/' + QString::fromUtf8(name)));
+        // Links are never listed, nor followed into other folders.
+        QVERIFY(QFile::link(root + "/Shot.PNG", root + "/link.png"));
+        QVERIFY(QFile::link(root + "/sub", root + "/linkdir"));
+        QVERIFY(QFile::link(root + "/missing.png", root + "/dangling.png"));
+        QTemporaryDir outside;
+        QVERIFY(ShotFiles::write(outside.path() + "/far.png"));
+        QVERIFY(QFile::link(outside.path(), root + "/far"));
+
+        const QList<Shot> shots = Scan::scan(root, {sub, 600, nullptr});
+        QStringList found = relativePaths(shots, root);
+        found.sort();
+        listed.sort();
+        QCOMPARE(found, listed);
+        for (const Shot& shot : shots)
+            QCOMPARE(shot.isVideo(), shot.fileName() == u"clip.MOV" ||
+                                         shot.fileName() == u"h.mp4" ||
+                                         shot.fileName() == u"i.m4v");
+    }
+
+    void packagesAreNotEntered() {
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + "/Foo.app/inside.png"));
+        QVERIFY(ShotFiles::write(tmp.path() + "/plain/inside.png"));
+        const auto isPackage = [](const QByteArray& dir) { return dir.endsWith(".app"); };
+        QCOMPARE(relativePaths(Scan::scan(tmp.path(), {true, 600, isPackage}), tmp.path()),
+                 QStringList{"plain/inside.png"});
+    }
+
+    // Dates as the file system gave them: many files made in a row share one,
+    // and those must keep the order of the directory listing.
+    void newestFirstTiesInWalkOrder() {
+        QTemporaryDir tmp;
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.png").arg(i)));
+        const QList<Shot> shots = Scan::scan(tmp.path(), {false, 600, nullptr});
+        QCOMPARE(relativePaths(shots, tmp.path()), expectedOrder(tmp.path(), 600));
+        for (int i = 1; i < shots.size(); ++i) QVERIFY(shots[i - 1].date >= shots[i].date);
+        for (const Shot& shot : shots)
+            QCOMPARE(shot.date, ShotFiles::dateOf(shot.url.toLocalFile()));
+    }
+
+    void keepsTheNewestOfMany() {
+        QTemporaryDir tmp;
+        const QString oldest = tmp.path() + "/oldest.png";
+        QVERIFY(ShotFiles::write(oldest));
+        const double oldestDate = ShotFiles::dateOf(oldest);
+        QString first = tmp.path() + "/f0.png";
+        QTRY_VERIFY(ShotFiles::writeNewerThan(first, oldestDate));
+        for (int i = 1; i < 600; ++i)
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.mov").arg(i)));
+
+        const QList<Shot> shots = Scan::scan(tmp.path(), {true, 600, nullptr});
+        QCOMPARE(shots.size(), 600);
+        const QStringList names = relativePaths(shots, tmp.path());
+        QVERIFY(!names.contains("oldest.png"));
+        QCOMPARE(names, expectedOrder(tmp.path(), 600));
+        QCOMPARE(Scan::scan(tmp.path(), {true, 10, nullptr}).size(), 10);
+        QVERIFY(Scan::scan(tmp.path(), {true, 0, nullptr}).isEmpty());
+    }
+
+    void unusableFolderGivesEmptyList_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::newRow("missing") << "nothing/here";
+        QTest::newRow("a file") << "file.png";
+        QTest::newRow("empty path") << "";
+    }
+    void unusableFolderGivesEmptyList() {
+        QFETCH(QString, relative);
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + "/file.png"));
+        const QString folder = relative.isEmpty() ? QString() : tmp.path() + u'/' + relative;
+        QVERIFY(Scan::scan(folder, {true, 600, nullptr}).isEmpty());
+    }
+
+    void unreadableFolders() {
+        if (geteuid() == 0) QSKIP("root reads folders whatever their mode");
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + "/top.png"));
+        QVERIFY(ShotFiles::write(tmp.path() + "/locked/in.png"));
+        QVERIFY(QFile::setPermissions(tmp.path() + "/locked", QFileDevice::Permissions{}));
+        const QStringList found =
+            relativePaths(Scan::scan(tmp.path(), {true, 600, nullptr}), tmp.path());
+        QVERIFY(QFile::setPermissions(tmp.path() + "/locked", QFileDevice::ReadOwner |
+                                                                  QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner));
+        QCOMPARE(found, QStringList{"top.png"});
+        QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::Permissions{}));
+        const bool empty = Scan::scan(tmp.path(), {true, 600, nullptr}).isEmpty();
+        QVERIFY(QFile::setPermissions(
+            tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        QVERIFY(empty);
+    }
+
+    void aLinkedRootIsFollowed() {
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + "/real/a.png"));
+        QVERIFY(QFile::link(tmp.path() + "/real", tmp.path() + "/alias"));
+        const QList<Shot> shots = Scan::scan(tmp.path() + "/alias/", {true, 600, nullptr});
+        QCOMPARE(shots.size(), 1);
+        QCOMPARE(shots[0].url.toLocalFile(), tmp.path() + "/alias/a.png");
+    }
+
+    // The path in each shot must lead back to the very file.
+    void awkwardNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("blanks") << "Derivishot 2024-01-01 at 10.00.00.png";
+        QTest::newRow("quotes") << "it's a \"shot\".png";
+        QTest::newRow("hash") << "#1.png";
+        QTest::newRow("percent") << "100%25 done %.jpg";
+        QTest::newRow("question") << "why?.png";
+        QTest::newRow("korean precomposed") << "스크린샷 2024.png";
+        QTest::newRow("korean decomposed")
+            << QString::fromUtf8("스크린샷.mov").normalized(QString::NormalizationForm_D);
+        QTest::newRow("backslash") << "a\\b.png";
+        QTest::newRow("emoji") << "🙂.webp";
+    }
+    void awkwardNames() {
+        QFETCH(QString, name);
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + u'/' + name));
+        const QList<Shot> shots = Scan::scan(tmp.path(), {true, 600, nullptr});
+        QCOMPARE(shots.size(), 1);
+        QCOMPARE(shots[0].fileName(), name);
+        QCOMPARE(shots[0].url.toLocalFile(), tmp.path() + u'/' + name);
+        QVERIFY(QFile::exists(shots[0].url.toLocalFile()));
+    }
+
+    // Such a name cannot be turned into a path that opens the file again; the rest
+    // of the folder is still listed.
+    void namesThatAreNotUtf8AreLeftOut() {
+        QTemporaryDir tmp;
+        const QByteArray folder = QFile::encodeName(tmp.path());
+        QVERIFY(ShotFiles::write(folder + "/bad\xff.png"));
+        QVERIFY(mkdir((folder + "/dir\xfe").constData(), 0755) == 0);
+        QVERIFY(ShotFiles::write(QByteArray(folder + "/dir\xfe/inner.png")));
+        QVERIFY(ShotFiles::write(tmp.path() + "/good.png"));
+        const QStringList found =
+            relativePaths(Scan::scan(tmp.path(), {true, 600, nullptr}), tmp.path());
+        // QTemporaryDir cannot remove what it cannot name.
+        unlink((folder + "/dir\xfe/inner.png").constData());
+        rmdir((folder + "/dir\xfe").constData());
+        unlink((folder + "/bad\xff.png").constData());
+        QCOMPARE(found, QStringList{"good.png"});
+    }
+
+    // Depth is no danger: the walk holds no descriptor per level and no stack
+    // frame per level, and paths past PATH_MAX are simply not reached.
+    void deepTrees() {
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + "/top.png"));
+        QVERIFY(ShotFiles::makeChain(tmp.path(), "d", 100));
+        QVERIFY(ShotFiles::makeChain(tmp.path(), "long-folder-name", 400));
+        const QStringList found =
+            relativePaths(Scan::scan(tmp.path(), {true, 600, nullptr}), tmp.path());
+        QVERIFY(ShotFiles::removeChain(tmp.path(), "long-folder-name"));
+        QVERIFY(ShotFiles::removeChain(tmp.path(), "d"));
+        QVERIFY(found.contains("top.png"));
+        QVERIFY(found.contains(QStringList(100, "d").join(u'/') + "/bottom.png"));
+        QCOMPARE(found.size(), 2);
+    }
+
+    // Files vanishing while the walk runs are left out; nothing else goes wrong.
+    void filesVanishingDuringTheScan() {
+        QTemporaryDir tmp;
+        const int count = 3000;
+        for (int i = 0; i < count; ++i)
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/v%1.png").arg(i)));
+        const QByteArray folder = QFile::encodeName(tmp.path());
+        std::atomic<bool> done{false};
+        std::thread remover([&] {
+            for (int i = count - 1; i >= 0 && !done; --i)
+                unlink((folder + "/v" + QByteArray::number(i) + ".png").constData());
+        });
+        QList<QList<Shot>> results;
+        while (results.size() < 50 && QDir(tmp.path()).count() > 2)
+            results.append(Scan::scan(tmp.path(), {true, 600, nullptr}));
+        done = true;
+        remover.join();
+        for (const QList<Shot>& shots : results) {
+            QVERIFY(shots.size() <= 600);
+            QSet<QString> seen;
+            for (int i = 0; i < shots.size(); ++i) {
+                const QString name = shots[i].fileName();
+                QVERIFY(name.startsWith(u'v') && name.endsWith(u".png"));
+                QVERIFY(!seen.contains(name));
+                seen.insert(name);
+                QVERIFY(!std::isnan(shots[i].date));
+                if (i > 0) QVERIFY(shots[i - 1].date >= shots[i].date);
+            }
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScan)
+#include "tst_scan.moc"

@@ -1,0 +1,155 @@
+#include <sys/stat.h>
+
+#include <QtTest>
+
+#include "core/scan.h"
+#include "core/shot.h"
+
+class TestShot : public QObject {
+    Q_OBJECT
+
+  private Q_SLOTS:
+    void extensionSets() {
+        QCOMPARE(ShotTypes::imageExts().size(), 9);
+        QCOMPARE(
+            ShotTypes::videoExts(),
+            (QSet<QString>{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v")}));
+        QCOMPARE(ShotTypes::exts(), ShotTypes::imageExts() + ShotTypes::videoExts());
+        QCOMPARE(ShotTypes::exts().size(), 12);
+    }
+
+    // The scan filters on bytes with its own table: it must agree with the sets.
+    void scanFilterAgreesWithSets() {
+        for (const QString& ext : ShotTypes::exts()) {
+            for (const QString& name :
+                 {QStringLiteral("a.") + ext, QStringLiteral("a.") + ext.toUpper(),
+                  QStringLiteral("x.y.") + ext}) {
+                const QByteArray bytes = name.toUtf8();
+                QVERIFY2(Scan::hasShotExtension(bytes.constData(), size_t(bytes.size())), bytes);
+            }
+        }
+        for (const char* name : {"notes.txt", "archive.zip", "noext", "png", "a.", "a.pn", "a.pngx",
+                                 "a.png.txt", "a.mov~", "a.jpe", "a.tifff"})
+            QVERIFY2(!Scan::hasShotExtension(name, std::strlen(name)), name);
+    }
+
+    void derived_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("isVideo");
+        QTest::newRow("plain") << "/s/Derivishot 1.png"
+                               << "Derivishot 1"
+                               << "Derivishot 1.png" << false;
+        QTest::newRow("upper movie") << "/s/clip.MOV"
+                                     << "clip"
+                                     << "clip.MOV" << true;
+        QTest::newRow("mixed case image") << "/s/a.Jpeg"
+                                          << "a"
+                                          << "a.Jpeg" << false;
+        QTest::newRow("m4v") << "/s/b.m4v"
+                             << "b"
+                             << "b.m4v" << true;
+        QTest::newRow("two dots") << "/s/a.b.mp4"
+                                  << "a.b"
+                                  << "a.b.mp4" << true;
+        QTest::newRow("movie name, image ext") << "/s/x.mov.png"
+                                               << "x.mov"
+                                               << "x.mov.png" << false;
+        QTest::newRow("movie-named folder") << "/s/in.mov/a.png"
+                                            << "a"
+                                            << "a.png" << false;
+        QTest::newRow("hash and percent") << "/s/a #1 100%.png"
+                                          << "a #1 100%"
+                                          << "a #1 100%.png" << false;
+        QTest::newRow("quotes") << "/s/it's \"x\".gif"
+                                << "it's \"x\""
+                                << "it's \"x\".gif" << false;
+        QTest::newRow("korean") << "/s/스크린샷 2024.png"
+                                << "스크린샷 2024"
+                                << "스크린샷 2024.png" << false;
+        QTest::newRow("question mark") << "/s/what?.png"
+                                       << "what?"
+                                       << "what?.png" << false;
+    }
+    void derived() {
+        QFETCH(QString, path);
+        QFETCH(QString, name);
+        QFETCH(QString, fileName);
+        QFETCH(bool, isVideo);
+        const Shot shot{QUrl::fromLocalFile(path), 0};
+        QCOMPARE(shot.url.toLocalFile(), path);
+        QCOMPARE(shot.name(), name);
+        QCOMPARE(shot.fileName(), fileName);
+        QCOMPARE(shot.isVideo(), isVideo);
+        QCOMPARE(shot.id(), shot.url);
+    }
+
+    void lowerExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("ext");
+        QTest::newRow("upper") << "Shot.PNG"
+                               << "png";
+        QTest::newRow("last dot") << "a.tar.GZ"
+                                  << "gz";
+        QTest::newRow("none") << "noext"
+                              << "";
+        QTest::newRow("hidden") << ".png"
+                                << "";
+        QTest::newRow("trailing dot") << "a."
+                                      << "";
+        QTest::newRow("dot in folder") << "/x.y/z"
+                                       << "";
+    }
+    void lowerExtension() {
+        QFETCH(QString, name);
+        QFETCH(QString, ext);
+        QCOMPARE(ShotTypes::lowerExtension(name), ext);
+    }
+
+    void equalityAndHash() {
+        const QUrl url = QUrl::fromLocalFile(QStringLiteral("/s/a.png"));
+        const Shot a{url, 100.5};
+        const Shot same{url, 100.5};
+        const Shot later{url, 100.75};
+        const Shot other{QUrl::fromLocalFile(QStringLiteral("/s/b.png")), 100.5};
+        QCOMPARE(a, same);
+        QCOMPARE(qHash(a), qHash(same));
+        QVERIFY(a != later);
+        QVERIFY(a != other);
+        QSet<Shot> set{a, same, later, other};
+        QCOMPARE(set.size(), 3);
+    }
+
+    void dateTimeKeepsMilliseconds() {
+        const Shot shot{QUrl::fromLocalFile(QStringLiteral("/s/a.png")), 1700000000.25};
+        QCOMPARE(shot.dateTime().toMSecsSinceEpoch(), qint64(1700000000250));
+        const Shot ancient{QUrl::fromLocalFile(QStringLiteral("/s/b.png")), Shot::kDistantPast};
+        // 0001-01-01 Julian is two days earlier in Qt's proleptic Gregorian calendar.
+        QCOMPARE(ancient.dateTime().toUTC(), QDateTime(QDate(-1, 12, 30), QTime(0, 0), Qt::UTC));
+    }
+
+    // Which of statx's times the scan takes, for file systems with and without birth times.
+    void dateOf_data() {
+        QTest::addColumn<unsigned>("mask");
+        QTest::addColumn<double>("date");
+        QTest::newRow("birth and modification") << unsigned(STATX_BTIME | STATX_MTIME) << 1000.5;
+        QTest::newRow("birth only") << unsigned(STATX_BTIME) << 1000.5;
+        QTest::newRow("modification only") << unsigned(STATX_MTIME) << 2000.25;
+        QTest::newRow("neither") << 0u << Shot::kDistantPast;
+    }
+    void dateOf() {
+        QFETCH(unsigned, mask);
+        QFETCH(double, date);
+        struct statx st {};
+        st.stx_mask = mask;
+        st.stx_btime.tv_sec = 1000;
+        st.stx_btime.tv_nsec = 500000000;
+        st.stx_mtime.tv_sec = 2000;
+        st.stx_mtime.tv_nsec = 250000000;
+        QCOMPARE(Scan::dateOf(st), date);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestShot)
+#include "tst_shot.moc"
