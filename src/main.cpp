@@ -64,8 +64,19 @@ int main(int argc, char** argv) {
     Selection selection;
     Selection::setShared(&selection);
 
-    AppDelegate delegate(library, settings, defaults,
-                         [](AppDelegate&) -> QWidget* { return new QLabel(QStringLiteral("…")); });
+    AppDelegate delegate(library, settings, defaults, [&](AppDelegate& owner) -> QWidget* {
+        QPointer<AppDelegate> weak(&owner);
+        auto* view = new BrowserView(
+            library, settings, selection, defaults,
+            [weak] {
+                if (weak) weak->openSettings();
+            },
+            [weak] {
+                if (weak) weak->hidePanel();
+            });
+        view->setFocusProxy(view->searchField());
+        return view;
+    });
     QObject::connect(&single, &SingleInstance::reopened, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     // Launch wiring runs once the event loop is up.
