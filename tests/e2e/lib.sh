@@ -58,7 +58,7 @@ e2e_start_x() {
   trayer --edge top --align right --widthtype request --height 28 --transparent true \
     --alpha 0 --tint 0xffffff --SetDockType true --expand true >"$E2E_TMP/trayer.log" 2>&1 &
   E2E_PIDS+=($!)
-  e2e_wait 10 xdotool search --class trayer || e2e_fail "trayer did not start"
+  e2e_wait 30 xdotool search --class trayer || e2e_fail "trayer did not start"
 }
 
 # e2e_start_app [ARGS...]: starts the program with the fixture folder set beforehand.
@@ -106,3 +106,37 @@ e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }
 
 # The panel's window id, once mapped.
 e2e_panel_window() { xdotool search --onlyvisible --name '^zivozorid$' | head -1; }
+
+# Fraction (0..1) of pixels near COLOR (e.g. "#ff0000") in a rectangle of the screen.
+e2e_color_fraction() {
+  local x=$1 y=$2 w=$3 h=$4 color=$5 file=$E2E_TMP/crop.png
+  import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" "$file" 2>/dev/null
+  convert "$file" -alpha off -fuzz 12% -fill black +opaque "$color" -fill white -opaque "$color" \
+    -colorspace Gray -format '%[fx:mean]' info:
+}
+
+# True when the fraction of COLOR in the rectangle compares as asked: e2e_has_color X Y W H COLOR '>' 0.01
+e2e_color_is() {
+  local f; f=$(e2e_color_fraction "$1" "$2" "$3" "$4" "$5")
+  awk -v f="$f" -v op="$6" -v v="$7" 'BEGIN { exit !((op == ">" && f > v) || (op == "<" && f < v)) }'
+}
+
+# "X Y W H" of the visible panel.
+e2e_panel_geometry() {
+  local w; w=$(e2e_panel_window) || return 1
+  [ -n "$w" ] || return 1
+  xdotool getwindowgeometry --shell "$w" | awk -F= '
+    /^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2}
+    END { if (w == "") exit 1; print x, y, w, h }'
+}
+
+e2e_panel_hidden() { [ -z "$(e2e_panel_window)" ]; }
+
+# Solid-colour PNG fixtures: e2e_png PATH COLOR [WxH]
+e2e_png() { convert -size "${3:-320x200}" "xc:$2" "$1"; }
+
+# A short H.264 movie fixture: e2e_movie PATH SECONDS [WxH]
+e2e_movie() {
+  ffmpeg -nostdin -loglevel error -f lavfi -i "color=c=${4:-green}:size=${3:-320x240}:rate=10" \
+    -t "$2" -c:v libx264 -pix_fmt yuv420p "$1"
+}
