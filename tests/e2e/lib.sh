@@ -95,11 +95,11 @@ e2e_tray_icon_geometry() {
   return 1
 }
 
-# Fraction (0..1) of dark pixels in a rectangle of the screen.
+# Fraction (0..1) of pixels darker than LEVEL (default 50%) in a rectangle of the screen.
 e2e_dark_fraction() {
-  local x=$1 y=$2 w=$3 h=$4 file=$E2E_TMP/crop.png
+  local x=$1 y=$2 w=$3 h=$4 level=${5:-50%} file=$E2E_TMP/crop.png
   import -display "$DISPLAY" -window root -crop "${w}x${h}+${x}+${y}" "$file" 2>/dev/null
-  convert "$file" -colorspace Gray -threshold 50% -negate -format '%[fx:mean]' info:
+  convert "$file" -colorspace Gray -threshold "$level" -negate -format '%[fx:mean]' info:
 }
 
 e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }

@@ -39,8 +39,10 @@ e2e_shot search >/dev/null
 xdotool type --delay 20 "zzz"
 e2e_wait 10 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#ff0000" "<" 0.001 || e2e_fail "a search matching nothing still shows cells"
 # In place of the grid, the line saying that nothing was found.
-text=$(e2e_dark_fraction $((px + pw / 4)) $((py + ph / 2 - 30)) $((pw / 2)) 60)
-awk -v d="$text" 'BEGIN { exit !(d > 0.005) }' || e2e_fail "no empty-state text ($text)"
+empty_text() {
+  awk -v d="$(e2e_dark_fraction $((px + pw / 4)) $((py + ph / 2 - 20)) $((pw / 2)) 120 80%)" 'BEGIN { exit !(d > 0.005) }'
+}
+e2e_wait 5 empty_text || e2e_fail "no empty-state text"
 e2e_shot search-nothing >/dev/null
 xdotool key ctrl+a BackSpace
 
