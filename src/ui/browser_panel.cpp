@@ -31,6 +31,19 @@ BrowserPanel::BrowserPanel(UserDefaults& d, QWidget* parent)
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(400);
     connect(&saveTimer_, &QTimer::timeout, this, &BrowserPanel::saveFrame);
+
+    // A screen unplugged or rearranged must not leave the panel where no one sees it.
+    const auto recheck = [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) keepOnScreen();
+        });
+    };
+    connect(qApp, &QGuiApplication::screenRemoved, this, recheck);
+    const auto watchScreen = [this, recheck](QScreen* s) {
+        connect(s, &QScreen::availableGeometryChanged, this, recheck);
+    };
+    for (QScreen* s : QGuiApplication::screens()) watchScreen(s);
+    connect(qApp, &QGuiApplication::screenAdded, this, watchScreen);
 }
 
 void BrowserPanel::setContent(QWidget* content) {
