@@ -1,6 +1,8 @@
 #include "ui/shot_cell.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -96,6 +98,58 @@ QString pictureKey(char kind, const QSize& size, qreal dpr, QRgb color = 0,
         .arg(text);
 }
 
+// Below this ratio of fitted to source width the picture is shrunk with Qt's
+// area-averaging scaler; above it bilinear filtering is as good and faster.
+constexpr qreal kBilinearDown = 0.6;
+
+// How much of each pixel of a corner square of side ceil(r) lies inside a circle of
+// radius r centred on the square's inner corner, as 0...255; 4 x 4 samples a pixel.
+const QList<quint8>& cornerCoverage(qreal r, int side) {
+    static QHash<qint64, QList<quint8>> cache;
+    const qint64 key = qint64(qRound(r * 64)) << 16 | side;
+    auto it = cache.find(key);
+    if (it != cache.end()) return *it;
+    QList<quint8> cov(side * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) {
+                    const qreal px = x + (sx + 0.5) / 4 - r, py = y + (sy + 0.5) / 4 - r;
+                    // Outside the arc's quadrant (beyond the centre) counts as inside.
+                    if (px >= 0 || py >= 0 || px * px + py * py <= r * r) ++inside;
+                }
+            cov[y * side + x] = quint8(inside * 255 / 16);
+        }
+    return *cache.insert(key, cov);
+}
+
+// Rounds off the corners of a cell of `cell` device pixels in a premultiplied
+// picture placed at `offset` inside it, in place.
+void roundCorners(QImage& picture, const QSize& cell, QPoint offset, qreal r) {
+    const int side = qCeil(r);
+    const QList<quint8>& cov = cornerCoverage(r, side);
+    for (int corner = 0; corner < 4; ++corner) {
+        const bool right = corner & 1, bottom = corner & 2;
+        for (int j = 0; j < side; ++j) {
+            const int cy = bottom ? cell.height() - 1 - j : j;
+            const int py = cy - offset.y();
+            if (py < 0 || py >= picture.height()) continue;
+            QRgb* line = reinterpret_cast<QRgb*>(picture.scanLine(py));
+            for (int i = 0; i < side; ++i) {
+                const int cx = right ? cell.width() - 1 - i : i;
+                const int px = cx - offset.x();
+                if (px < 0 || px >= picture.width()) continue;
+                const uint c = cov[j * side + i];
+                if (c == 255) continue;
+                const QRgb v = line[px];
+                line[px] = qRgba(qRed(v) * c / 255, qGreen(v) * c / 255, qBlue(v) * c / 255,
+                                 qAlpha(v) * c / 255);
+            }
+        }
+    }
+}
+
 QSize deviceSize(const QSizeF& logical, qreal dpr) {
     return QSize(qMax(1, qRound(logical.width() * dpr)), qMax(1, qRound(logical.height() * dpr)));
 }
@@ -103,6 +157,12 @@ QSize deviceSize(const QSizeF& logical, qreal dpr) {
 }  // namespace
 
 ShotCell::ShotCell(QObject* parent) : QStyledItemDelegate(parent) {}
+
+void ShotCell::beginFrame() {
+    budgeted_ = true;
+    deferred_ = false;
+    spentNs_ = 0;
+}
 
 QString ShotCell::tip(const Shot& shot) {
     // One pattern for every cell: 24-hour clock, local time.
@@ -120,27 +180,30 @@ QRectF ShotCell::fit(const QSizeF& image, const QRectF& cell) {
 QPixmap ShotCell::prepare(const QImage& image, const QSize& cell, qreal dpr) {
     if (image.isNull() || cell.isEmpty()) return {};
     const QSize dev = deviceSize(cell, dpr);
-    QSize fitted = image.size().scaled(dev, Qt::KeepAspectRatio);
-    fitted = fitted.expandedTo(QSize(1, 1));
-    QImage scaled = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QSize fitted = image.size().scaled(dev, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
     const int dx = (dev.width() - fitted.width()) / 2;
     const int dy = (dev.height() - fitted.height()) / 2;
     const qreal r = kRadius * dpr;
     // Only a picture that reaches into the cell's corners needs them rounded off.
-    if (dx < r && dy < r) {
-        QImage clipped(fitted, QImage::Format_ARGB32_Premultiplied);
-        clipped.fill(Qt::transparent);
-        QPainter p(&clipped);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QBrush(scaled));
-        QPainterPath corners;
-        corners.addRoundedRect(QRectF(-dx, -dy, dev.width(), dev.height()), r, r);
-        p.drawPath(corners);
-        p.end();
-        scaled = clipped;
+    const bool corners = dx < r && dy < r;
+
+    QImage scaled;
+    if (fitted.width() < image.width() * kBilinearDown) {
+        // Shrinking a lot: every source pixel must count, or fine text shimmers.
+        scaled = image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (corners || scaled.hasAlphaChannel())
+            scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
+    } else {
+        // Near the source size bilinear filtering looks the same and costs a third.
+        scaled =
+            QImage(fitted, corners || image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+        QPainter p(&scaled);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRect(QPoint(), fitted), image);
     }
+    if (corners) roundCorners(scaled, dev, QPoint(dx, dy), r);
     QPixmap pm = QPixmap::fromImage(std::move(scaled));
     pm.setDevicePixelRatio(dpr);
     return pm;
@@ -262,15 +325,21 @@ void ShotCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
         const Shot& shot = model->shot(row);
         ShotListModel::Cell& cell = model->cell(row);
 
-        if (cell.preparedFor != dev && (!moving_ || cell.pixmap.isNull())) {
+        const bool stale = !cell.pixmap.isNull();
+        if (cell.preparedFor != dev && (!moving_ || !stale)) {
             const QImage source =
                 cell.delivered.isNull() ? Thumbs::cached(shot.url) : cell.delivered;
-            if (!source.isNull()) {
+            if (source.isNull()) {
+                model->requestThumb(row);
+            } else if (stale && budgeted_ && spentNs_ >= kFrameBudgetNs) {
+                deferred_ = true;
+            } else {
+                QElapsedTimer spent;
+                spent.start();
                 cell.pixmap = prepare(source, r.size(), dpr);
                 cell.preparedFor = dev;
                 cell.delivered = QImage();
-            } else {
-                model->requestThumb(row);
+                spentNs_ += spent.nsecsElapsed();
             }
         }
         if (!cell.pixmap.isNull()) {

@@ -38,11 +38,22 @@ class ShotCell : public QStyledItemDelegate {
     // instead of making every picture anew for every frame.
     void setMoving(bool moving) { moving_ = moving; }
 
+    // Making pictures anew for a new cell size is spread over frames: within one
+    // frame (from beginFrame() on) cells that have a picture at another size get a
+    // new one only while the frame has spent less than this on pictures; the rest
+    // paint theirs stretched, and deferred() asks for another frame.
+    static constexpr qint64 kFrameBudgetNs = 2'000'000;
+    void beginFrame();
+    bool deferred() const { return deferred_; }
+
   private:
     const QPixmap& background(const QSize& device, qreal dpr, const QColor& color) const;
     const QPixmap& playMark(qreal dpr) const;
     const QPixmap& badge(const QString& text, qreal dpr) const;
 
     bool moving_ = false;
+    bool budgeted_ = false;
+    mutable bool deferred_ = false;
+    mutable qint64 spentNs_ = 0;
     mutable QHash<QString, QPixmap> pictures_;
 };

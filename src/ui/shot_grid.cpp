@@ -196,6 +196,7 @@ void ShotGrid::paintEvent(QPaintEvent* event) {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QSet<QUrl>& selected = selection_.urls();
+    cell_->beginFrame();
     for (int row : onScreen) {
         const QRect place = placeOf(row);
         if (!place.intersects(exposed)) continue;
@@ -206,6 +207,9 @@ void ShotGrid::paintEvent(QPaintEvent* event) {
         cell_->paint(&painter, option, model_.index(row));
     }
     model_.trim(kPictureBudget, frame_);
+    // Pictures left stretched this time are made in the frames that follow.
+    if (cell_->deferred())
+        QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
 bool ShotGrid::viewportEvent(QEvent* event) {

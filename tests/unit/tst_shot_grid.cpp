@@ -3,6 +3,7 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolTip>
 #include <QtTest>
 
@@ -289,6 +290,38 @@ class TestShotGrid : public QObject {
                  false);
         s.sel.setUrls({s.model.shot(1).url});
         QTRY_COMPARE(s.grid.viewport()->grab().toImage().pixelColor(edge), QColor(0, 122, 255));
+    }
+
+    void everyCellIsRedrawnSharpAfterAResize() {
+        QTemporaryDir dir;
+        QList<Shot> list;
+        for (int i = 0; i < 40; ++i) {
+            QImage img(600, 375, QImage::Format_RGB32);
+            img.fill(QColor::fromHsv(i * 9, 200, 200));
+            const QString path = dir.filePath(QStringLiteral("%1.png").arg(i));
+            QVERIFY(img.save(path));
+            list << Shot{QUrl::fromLocalFile(path), 1.7e9 - i};
+        }
+        Shown s(list, {900, 900}, 2);
+        auto sharp = [&] {
+            const QSize dev = s.grid.cellSize() * s.grid.viewport()->devicePixelRatioF();
+            int count = 0;
+            for (int row = 0; row < s.model.rowCount(); ++row) {
+                if (!s.grid.visualRect(s.model.index(row)).intersects(s.grid.viewport()->rect()))
+                    continue;
+                const ShotListModel::Cell& c = s.model.cell(row);
+                if (c.preparedFor != dev || c.pixmap.isNull()) return -1;
+                ++count;
+            }
+            return count;
+        };
+        QTRY_VERIFY(sharp() > 0);
+        // Many cells at once: they are made anew over several frames, but all of them.
+        s.grid.setColumns(5);
+        QTRY_VERIFY(sharp() >= 5 * 5);
+        s.grid.setColumns(3, true);
+        QTRY_VERIFY(!s.grid.isAnimating());
+        QTRY_VERIFY(sharp() >= 9);
     }
 
     void tooltip() {
