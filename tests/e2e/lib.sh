@@ -21,8 +21,12 @@ E2E_SCREEN=${E2E_SCREEN:-1280x800x24}
 e2e_log() { echo "[$E2E_NAME] $*"; }
 
 e2e_fail() {
-  echo "[$E2E_NAME] FAIL: $*" >&2
+  echo "[$E2E_NAME] FAIL: $*"
   e2e_shot "failure" || true
+  local log
+  for log in "$E2E_ARTIFACTS"/*.log; do
+    [ -s "$log" ] && { echo "--- $(basename "$log")"; tail -n 20 "$log"; }
+  done
   exit 1
 }
 
@@ -46,17 +50,16 @@ e2e_wait() {
 }
 
 e2e_start_x() {
-  local n
-  for n in $(seq 91 140); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || break
-  done
-  export DISPLAY=:$n
-  Xvfb "$DISPLAY" -screen 0 "$E2E_SCREEN" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  # Xvfb picks a free display itself and tells which, so parallel runs never share one.
+  local numfile=$E2E_TMP/display
+  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp 3>"$numfile" >"$E2E_ARTIFACTS/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
+  e2e_wait 10 test -s "$numfile" || e2e_fail "Xvfb did not start"
+  export DISPLAY=:$(head -1 "$numfile")
   e2e_wait 10 xdpyinfo || e2e_fail "Xvfb did not start"
   # A white bar at the top right, so the dark ring shows.
   trayer --edge top --align right --widthtype request --height 28 --transparent true \
-    --alpha 0 --tint 0xffffff --SetDockType true --expand true >"$E2E_TMP/trayer.log" 2>&1 &
+    --alpha 0 --tint 0xffffff --SetDockType true --expand true >"$E2E_ARTIFACTS/trayer.log" 2>&1 &
   E2E_PIDS+=($!)
   e2e_wait 30 xdotool search --class trayer || e2e_fail "trayer did not start"
 }
