@@ -1,0 +1,386 @@
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/user_defaults.h"
+#include "platform/linux/inotify_watch.h"
+#include "platform/linux/linux_screenshot_prefs.h"
+#include "support/shot_files.h"
+
+// Runs a checking helper and stops the test where it failed.
+#define CHECKED(call)                           \
+    do {                                        \
+        call;                                   \
+        if (QTest::currentTestFailed()) return; \
+    } while (false)
+
+namespace {
+
+QStringList names(const QList<Shot>& shots) {
+    QStringList list;
+    for (const Shot& shot : shots) list.append(shot.name());
+    return list;
+}
+
+// Settings over a store and a pictures folder of their own, aimed at `folder`.
+struct Env {
+    QTemporaryDir home;
+    UserDefaults store{home.path() + "/defaults.json"};
+    LinuxScreenshotPrefs system{home.path() + "/Pictures"};
+    Settings settings{store, system};
+    explicit Env(const QString& folder, bool sub = true) {
+        settings.setFolder(folder);
+        settings.setIncludeSubfolders(sub);
+    }
+};
+
+}  // namespace
+
+class TestLibrary : public QObject {
+    Q_OBJECT
+
+  private:
+    // Waits for `count` publications in all.
+    static void published(QSignalSpy& spy, int count) {
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), count, 10000);
+    }
+
+    // Waits until neither the watch nor the library has anything under way.
+    static void settled(InotifyWatch& watch, Library& library) {
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle() && library.isIdle(), 10000);
+    }
+
+  private Q_SLOTS:
+    // A script of file operations, scans and checks; each row is one story of
+    // the new-shot flag and the remembered newest date.
+    //   +x  make x.png in the folder, dated after everything made so far
+    //   ~x  make x.png the same way, but outside the folder;  >x  move it in
+    //   -x  delete x.png;  gone / back  move the folder away and back
+    //   I R  initial / later rescan, waiting for its publication
+    //   S  markSeen();  X  restart()
+    //   h0 h1  expected hasNew;  top=x  expected first entry (top= none)
+    //   n=x  newest is x's date (n= none)
+    void publication_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("initial scans never raise the flag") << "+a I h0 n=a +b I h0 n=b";
+        QTest::newRow("a later newer file raises it") << "+a I h0 +b R h1 top=b n=b";
+        QTest::newRow("the same newest does not") << "+a I R h0 R h0 n=a";
+        QTest::newRow("an older file arriving does not") << "~m +a I >m R h0 top=a n=a";
+        QTest::newRow("deleting the newest keeps newest")
+            << "+a ~m +b I -b R h0 top=a n=b >m R h0 top=m n=b";
+        QTest::newRow("empty at start") << "I h0 top= n= +a R h0 top=a n=a +b R h1";
+        QTest::newRow("markSeen clears the flag, keeps newest")
+            << "+a I +b R h1 S h0 n=b R h0 +c R h1";
+        QTest::newRow("missing folder keeps newest and the flag")
+            << "+a I +b R h1 gone R top= h1 n=b back R h1 top=b";
+        QTest::newRow("missing folder raises nothing") << "+a I gone R h0 n=a back R h0";
+        QTest::newRow("restart forgets newest") << "+a +b I -b R n=b X h0 top=a n=a +c R h1";
+        QTest::newRow("restart clears the flag") << "+a I +b R h1 X h0 R h0 +c R h1";
+    }
+    void publication() {
+        QFETCH(QString, script);
+        QTemporaryDir tmp;
+        QTemporaryDir staging;
+        const QString folder = tmp.path() + "/shots";
+        QVERIFY(QDir().mkpath(folder));
+        Env env(folder);
+        Library library(env.settings, nullptr);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        QHash<QString, double> dates;
+        double latest = 0;
+
+        for (const QString& step : script.split(u' ')) {
+            const QString arg = step.mid(step.startsWith(u"top=") ? 4
+                                         : step.startsWith(u"n=") ? 2
+                                                                  : 1);
+            const QString file = arg + ".png";
+            if (step.startsWith(u'+') || step.startsWith(u'~')) {
+                const QString path = (step[0] == u'+' ? folder : staging.path()) + u'/' + file;
+                QTRY_VERIFY(ShotFiles::writeNewerThan(path, latest));
+                latest = dates[arg] = ShotFiles::dateOf(path);
+            } else if (step.startsWith(u'>')) {
+                QVERIFY(QFile::rename(staging.path() + u'/' + file, folder + u'/' + file));
+            } else if (step.startsWith(u'-')) {
+                QVERIFY(QFile::remove(folder + u'/' + file));
+            } else if (step == u"gone") {
+                QVERIFY(QFile::rename(folder, folder + ".away"));
+            } else if (step == u"back") {
+                QVERIFY(QFile::rename(folder + ".away", folder));
+            } else if (step == u"I" || step == u"R" || step == u"X") {
+                const int before = spy.count();
+                if (step == u"X")
+                    library.restart();
+                else
+                    library.rescan(step == u"I");
+                CHECKED(published(spy, before + 1));
+            } else if (step == u"S") {
+                library.markSeen();
+            } else if (step == u"h0" || step == u"h1") {
+                QVERIFY2(library.hasNew() == (step == u"h1"), qPrintable(step));
+            } else if (step.startsWith(u"top=")) {
+                QCOMPARE(library.shots().isEmpty() ? QString() : library.shots().first().name(),
+                         arg);
+            } else if (step.startsWith(u"n=")) {
+                QCOMPARE(library.newest(),
+                         arg.isEmpty() ? std::optional<double>() : dates.value(arg));
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+        }
+    }
+
+    // The flag is announced before the list that raised it, and every scan
+    // announces its list, changed or not.
+    void notificationOrder() {
+        QTemporaryDir tmp;
+        Env env(tmp.path());
+        Library library(env.settings, nullptr);
+        QStringList heard;
+        connect(&library, &Library::hasNewChanged, this,
+                [&](bool on) { heard.append(on ? "hasNew=1" : "hasNew=0"); });
+        connect(&library, &Library::shotsChanged, this,
+                [&] { heard.append(QStringLiteral("shots:%1").arg(library.shots().size())); });
+        QVERIFY(ShotFiles::write(tmp.path() + "/a.png"));
+        const double first = ShotFiles::dateOf(tmp.path() + "/a.png");
+        library.start();
+        QTRY_COMPARE(heard, QStringList{"shots:1"});
+        library.rescan();
+        QTRY_COMPARE(heard.size(), 2);
+        QTRY_VERIFY(ShotFiles::writeNewerThan(tmp.path() + "/b.png", first));
+        library.rescan();
+        QTRY_COMPARE(heard, (QStringList{"shots:1", "shots:1", "hasNew=1", "shots:2"}));
+        library.markSeen();
+        library.restart();
+        QTRY_COMPARE(heard, (QStringList{"shots:1", "shots:1", "hasNew=1", "shots:2", "hasNew=0",
+                                         "hasNew=0", "shots:2"}));
+    }
+
+    // Scans run one after another and publish in the order asked: the last asked wins.
+    void lastRequestWins() {
+        QTemporaryDir one;
+        QTemporaryDir two;
+        for (int i = 0; i < 2000; ++i)
+            QVERIFY(ShotFiles::write(one.path() + QStringLiteral("/o%1.png").arg(i)));
+        QVERIFY(ShotFiles::write(two.path() + "/t.png"));
+        Env env(one.path());
+        Library library(env.settings, nullptr);
+        QList<int> sizes;
+        connect(&library, &Library::shotsChanged, this,
+                [&] { sizes.append(int(library.shots().size())); });
+        library.rescan();
+        env.settings.setFolder(two.path());
+        library.rescan();
+        env.settings.setFolder(one.path());
+        library.rescan();
+        env.settings.setFolder(two.path());
+        library.rescan();
+        QTRY_COMPARE(sizes, (QList<int>{600, 1, 600, 1}));
+        QCOMPARE(names(library.shots()), QStringList{"t"});
+    }
+
+    // What a change in the watched folder does to the list, through the real watch.
+    void watchedChanges_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<bool>("hasNew");
+        QTest::newRow("new file") << "create c" << QStringList{"c", "b", "s", "a"} << true;
+        QTest::newRow("new file in a subfolder")
+            << "create sub/deep/c" << QStringList{"c", "b", "s", "a"} << true;
+        QTest::newRow("renamed") << "rename a z" << QStringList{"b", "s", "z"} << false;
+        QTest::newRow("deleted newest") << "delete b" << QStringList{"s", "a"} << false;
+        QTest::newRow("deleted in a subfolder") << "delete sub/s" << QStringList{"b", "a"} << false;
+        QTest::newRow("text file") << "text" << QStringList{"b", "s", "a"} << false;
+    }
+    void watchedChanges() {
+        QFETCH(QString, action);
+        QFETCH(QStringList, listed);
+        QFETCH(bool, hasNew);
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        double latest = 0;
+        for (const char* name : {"a", "sub/s", "b"}) {
+            const QString path = root + u'/' + QLatin1String(name) + ".png";
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QTRY_VERIFY(ShotFiles::writeNewerThan(path, latest));
+            latest = ShotFiles::dateOf(path);
+        }
+        Env env(root);
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        QVERIFY(library.isWatching());
+        CHECKED(published(spy, 1));
+        QCOMPARE(names(library.shots()), (QStringList{"b", "s", "a"}));
+
+        const QStringList words = action.split(u' ');
+        const QString target =
+            words.value(1).isEmpty() ? QString() : root + u'/' + words.value(1) + ".png";
+        if (words[0] == u"create") {
+            QVERIFY(QDir().mkpath(QFileInfo(target).path()));
+            QTRY_VERIFY(ShotFiles::writeNewerThan(target, latest));
+        }
+        if (words[0] == u"rename") QVERIFY(QFile::rename(target, root + u'/' + words[2] + ".png"));
+        if (words[0] == u"delete") QVERIFY(QFile::remove(target));
+        if (words[0] == u"text") QVERIFY(ShotFiles::write(root + "/notes.txt"));
+
+        CHECKED(published(spy, 2));
+        CHECKED(settled(watch, library));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(names(library.shots()), listed);
+        QCOMPARE(library.hasNew(), hasNew);
+    }
+
+    // Files arriving one after another, closer together than the debounce, make
+    // one rescan after the last of them.
+    void aBurstIsOneRescan_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("gapMs");
+        QTest::newRow("ten, paced") << 10 << 50;
+        QTest::newRow("thousands at once") << 5000 << 0;
+    }
+    void aBurstIsOneRescan() {
+        QFETCH(int, files);
+        QFETCH(int, gapMs);
+        QTemporaryDir tmp;
+        Env env(tmp.path());
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+
+        const QString folder = tmp.path();
+        std::atomic<bool> written{false};
+        // The writer paces itself to stand in for a copying program; the test
+        // itself only waits for conditions.
+        std::thread writer([&] {
+            for (int i = 0; i < files; ++i) {
+                ShotFiles::write(folder + QStringLiteral("/burst%1.png").arg(i));
+                if (gapMs) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            }
+            written = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(written, 30000);
+        writer.join();
+        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), qsizetype(std::min(files, 600)), 10000);
+        CHECKED(settled(watch, library));
+        QCOMPARE(spy.count(), 2);
+        QVERIFY(!library.hasNew());  // the folder was empty at start: nothing to be newer than
+    }
+
+    // Only what happens after the start counts: files written before never raise
+    // the flag, and their events never reach the library.
+    void startSeesOnlyLaterChanges() {
+        QTemporaryDir tmp;
+        QTemporaryDir staging;
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/old%1.png").arg(i)));
+        Env env(tmp.path());
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+        QVERIFY(!library.hasNew());
+        QTRY_VERIFY(ShotFiles::writeNewerThan(staging.path() + "/later.png", *library.newest()));
+        QVERIFY(QFile::rename(staging.path() + "/later.png", tmp.path() + "/later.png"));
+        CHECKED(published(spy, 2));
+        CHECKED(settled(watch, library));
+        QCOMPARE(spy.count(), 2);
+        QCOMPARE(watch.eventCount(), quint64(1));
+        QCOMPARE(library.shots().first().name(), "later");
+        QVERIFY(library.hasNew());
+    }
+
+    // After a restart on another folder: its files are not new, later ones are,
+    // and the old folder is no longer heard.
+    void restartOnAnotherFolder() {
+        QTemporaryDir oldFolder;
+        QTemporaryDir newFolder;
+        QTemporaryDir staging;
+        QVERIFY(ShotFiles::write(oldFolder.path() + "/o.png"));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(newFolder.path() + "/n.png",
+                                              ShotFiles::dateOf(oldFolder.path() + "/o.png")));
+        Env env(oldFolder.path());
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+        env.settings.setFolder(newFolder.path());
+        library.restart();
+        CHECKED(published(spy, 2));
+        QVERIFY(!library.hasNew());
+        QCOMPARE(names(library.shots()), QStringList{"n"});
+
+        QVERIFY(ShotFiles::write(oldFolder.path() + "/old-folder-change.png"));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(staging.path() + "/later.png", *library.newest()));
+        QVERIFY(QFile::rename(staging.path() + "/later.png", newFolder.path() + "/later.png"));
+        CHECKED(published(spy, 3));
+        CHECKED(settled(watch, library));
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(watch.eventCount(), quint64(1));
+        QCOMPARE(names(library.shots()), (QStringList{"later", "n"}));
+        QVERIFY(library.hasNew());
+    }
+
+    // A rescan still waiting from the old folder runs after the restart, as a
+    // later scan of the new folder, and raises nothing.
+    void restartLeavesThePendingRescan() {
+        QTemporaryDir oldFolder;
+        QTemporaryDir newFolder;
+        QVERIFY(ShotFiles::write(newFolder.path() + "/n.png"));
+        Env env(oldFolder.path());
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(oldFolder.path() + "/o.png",
+                                              ShotFiles::dateOf(newFolder.path() + "/n.png")));
+        QTRY_VERIFY(!library.isIdle());
+        env.settings.setFolder(newFolder.path());
+        library.restart();
+        CHECKED(settled(watch, library));
+        QCOMPARE(spy.count(), 3);
+        QCOMPARE(names(library.shots()), QStringList{"n"});
+        QVERIFY(!library.hasNew());
+    }
+
+    // The folder going away publishes an empty list.
+    void watchedFolderRemoved() {
+        QTemporaryDir tmp;
+        const QString folder = tmp.path() + "/shots";
+        QVERIFY(ShotFiles::write(folder + "/a.png"));
+        Env env(folder);
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(ShotFiles::write(folder));  // and a file takes its name
+        CHECKED(published(spy, 2));
+        QVERIFY(library.shots().isEmpty());
+    }
+
+    void noWatchForAMissingFolder() {
+        QTemporaryDir tmp;
+        Env env(tmp.path() + "/missing");
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        QVERIFY(!library.isWatching());
+        CHECKED(published(spy, 1));
+        QVERIFY(library.shots().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"
