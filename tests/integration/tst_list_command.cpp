@@ -1,0 +1,233 @@
+#include <QtTest>
+
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/user_defaults.h"
+#include "platform/linux/linux_screenshot_prefs.h"
+#include "support/shot_files.h"
+
+namespace {
+
+struct Run {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+const char* const kZone = "Asia/Seoul";
+
+}  // namespace
+
+// The real program's --list and --latest, run with a home of their own.
+class TestListCommand : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_;
+    QString home_;
+    QString folder_;
+
+    QString storePath() const { return home_ + "/.config/zivozorid/defaults.json"; }
+
+    Run run(const QStringList& args, const QString& workDir = {}) const {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home_);
+        env.insert("XDG_CONFIG_HOME", home_ + "/.config");
+        env.insert("TZ", kZone);
+        env.remove("LC_ALL");
+        process.setProcessEnvironment(env);
+        if (!workDir.isEmpty()) process.setWorkingDirectory(workDir);
+        process.start(qEnvironmentVariable("ZZ_BINARY"), args);
+        Run result;
+        if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.status = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
+
+    // What a library over the same store publishes for the folder in it.
+    QList<Shot> published() const {
+        UserDefaults store(storePath());
+        LinuxScreenshotPrefs system(home_ + "/Pictures");
+        Settings settings(store, system);
+        Library library(settings, nullptr);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.rescan();
+        return spy.wait(10000) ? library.shots() : QList<Shot>{};
+    }
+
+    void setStored(const QString& folder, bool sub) const {
+        UserDefaults store(storePath());
+        store.setString("folder", folder);
+        store.setBool("includeSubfolders", sub);
+    }
+
+  private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(!qEnvironmentVariableIsEmpty("ZZ_BINARY"));
+        home_ = tmp_.path() + "/home";
+        folder_ = tmp_.path() + "/스크린샷 #1 100%";
+        QVERIFY(QDir().mkpath(home_ + "/.config"));
+        double latest = 0;
+        for (const char* name : {"a.png", "sub/s.jpg", "clip.MOV", "it's \"b\".webp"}) {
+            const QString path = folder_ + u'/' + QString::fromUtf8(name);
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            QTRY_VERIFY(ShotFiles::writeNewerThan(path, latest));
+            latest = ShotFiles::dateOf(path);
+        }
+        QVERIFY(ShotFiles::write(folder_ + "/notes.txt"));
+        QVERIFY(ShotFiles::write(folder_ + "/.hidden.png"));
+    }
+
+    void init() { QFile::remove(storePath()); }
+
+    void lines() {
+        setStored(folder_, true);
+        const Run r = run({"--list"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QByteArray());
+        const QList<Shot> shots = published();
+        QCOMPARE(shots.size(), 4);
+        QByteArray expected;
+        const QTimeZone zone(kZone);
+        for (const Shot& shot : shots) {
+            expected += shot.url.toLocalFile().toUtf8() + '\t' +
+                        shot.dateTime().toTimeZone(zone).toString("yyyy-MM-dd HH:mm:ss").toUtf8() +
+                        '\t' + (shot.isVideo() ? "movie" : "image") + '\n';
+        }
+        QCOMPARE(r.out, expected);
+        QVERIFY(r.out.startsWith(QFile::encodeName(folder_) + "/it's \"b\".webp\t"));
+        QVERIFY(r.out.contains("/clip.MOV\t"));
+        QVERIFY(r.out.contains("\tmovie\n"));
+    }
+
+    void json() {
+        setStored(folder_, true);
+        const Run r = run({"--list", "--json"});
+        QCOMPARE(r.status, 0);
+        QVERIFY(r.out.endsWith('\n'));
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        const QJsonArray array = doc.array();
+        const QList<Shot> shots = published();
+        QCOMPARE(array.size(), shots.size());
+        for (int i = 0; i < shots.size(); ++i) {
+            const QJsonObject item = array[i].toObject();
+            QCOMPARE(item.keys(), (QStringList{"date", "kind", "path"}));
+            QCOMPARE(item["path"].toString(), shots[i].url.toLocalFile());
+            QCOMPARE(item["kind"].toString(), shots[i].isVideo() ? "movie" : "image");
+            const QString date = item["date"].toString();
+            QVERIFY2(date.endsWith("+09:00"), qPrintable(date));
+            const QDateTime parsed = QDateTime::fromString(date, Qt::ISODateWithMs);
+            QVERIFY(parsed.isValid());
+            QCOMPARE(parsed.toMSecsSinceEpoch(), shots[i].dateTime().toMSecsSinceEpoch());
+        }
+    }
+
+    // The stored switch decides unless the command line does.
+    void subfolders_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("stored on") << true << "" << true;
+        QTest::newRow("stored off") << false << "" << false;
+        QTest::newRow("stored off, --subfolders") << false << "--subfolders" << true;
+        QTest::newRow("stored on, --no-subfolders") << true << "--no-subfolders" << false;
+    }
+    void subfolders() {
+        QFETCH(bool, stored);
+        QFETCH(QString, option);
+        QFETCH(bool, listed);
+        setStored(tmp_.path() + "/elsewhere", stored);
+        QStringList args{"--list"};
+        if (!option.isEmpty()) args << option;
+        const Run r = run(args << folder_);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out.contains("/sub/s.jpg\t"), listed);
+        QCOMPARE(r.out.count('\n'), listed ? 4 : 3);
+    }
+
+    // With nothing stored, the folder is the desktop's screenshot folder.
+    void defaultFolder() {
+        const QString system = LinuxScreenshotPrefs(home_ + "/Pictures").systemDerivishotFolder();
+        QVERIFY(ShotFiles::write(system + "/desk.png"));
+        const Run r = run({"--latest"});
+        QVERIFY(QDir(system).removeRecursively());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QFile::encodeName(system) + "/desk.png\n");
+    }
+
+    void relativeFolder() {
+        const Run r = run({"--latest", QFileInfo(folder_).fileName()}, tmp_.path());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QFile::encodeName(folder_) + "/it's \"b\".webp\n");
+    }
+
+    void latest() {
+        setStored(folder_, true);
+        const Run r = run({"--latest"});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.out, QFile::encodeName(published().first().url.toLocalFile()) + '\n');
+    }
+
+    void nothingToShow_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("out");
+        const QString missing = tmp_.path() + "/missing";
+        const QString empty = tmp_.path() + "/empty";
+        QTest::newRow("list missing") << QStringList{"--list", missing} << 0 << QByteArray();
+        QTest::newRow("list empty") << QStringList{"--list", empty} << 0 << QByteArray();
+        QTest::newRow("json missing")
+            << QStringList{"--list", "--json", missing} << 0 << QByteArray("[]\n");
+        QTest::newRow("json empty")
+            << QStringList{"--list", empty, "--json"} << 0 << QByteArray("[]\n");
+        QTest::newRow("latest missing") << QStringList{"--latest", missing} << 1 << QByteArray();
+        QTest::newRow("latest empty") << QStringList{"--latest", empty} << 1 << QByteArray();
+        QTest::newRow("latest of a file")
+            << QStringList{"--latest", folder_ + "/a.png"} << 1 << QByteArray();
+    }
+    void nothingToShow() {
+        QFETCH(QStringList, args);
+        QFETCH(int, status);
+        QFETCH(QByteArray, out);
+        QVERIFY(QDir().mkpath(tmp_.path() + "/empty"));
+        const Run r = run(args);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.out, out);
+        QCOMPARE(r.err, QByteArray());
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("unknown option") << QStringList{"--list", "--bogus"};
+        QTest::newRow("two folders") << QStringList{"--list", "/a", "/b"};
+        QTest::newRow("empty folder argument") << QStringList{"--list", ""};
+        QTest::newRow("latest with an option") << QStringList{"--latest", "--json"};
+        QTest::newRow("latest with two folders") << QStringList{"--latest", "/a", "/b"};
+    }
+    void usageErrors() {
+        QFETCH(QStringList, args);
+        const Run r = run(args);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.err.startsWith("usage: zivozorid " + args[0].toUtf8()), r.err);
+        QVERIFY(r.err.endsWith('\n'));
+    }
+
+    // "--" ends the options, for a folder whose name starts with a dash.
+    void dashFolder() {
+        const QString dashed = tmp_.path() + "/-dash";
+        QVERIFY(ShotFiles::write(dashed + "/d.png"));
+        const Run r = run({"--latest", "--", "-dash"}, tmp_.path());
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, QFile::encodeName(dashed) + "/d.png\n");
+    }
+};
+
+QTEST_GUILESS_MAIN(TestListCommand)
+#include "tst_list_command.moc"
