@@ -28,6 +28,21 @@ namespace {
 
 constexpr int kShots = 600;
 
+// The grid's own painting, apart from what the window system does around it.
+class TimedGrid : public ShotGrid {
+  public:
+    using ShotGrid::ShotGrid;
+    double lastPaintMs = 0;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        QElapsedTimer t;
+        t.start();
+        ShotGrid::paintEvent(event);
+        lastPaintMs = t.nsecsElapsed() / 1e6;
+    }
+};
+
 struct Figures {
     double median = 0;
     double p95 = 0;
@@ -74,7 +89,7 @@ double time(const std::function<void()>& f) {
     return t.nsecsElapsed() / 1e6;
 }
 
-void measure(ShotGrid& grid, QSize size) {
+void measure(TimedGrid& grid, QSize size) {
     grid.resize(size);
     QCoreApplication::processEvents();
     QWidget* vp = grid.viewport();
@@ -97,9 +112,13 @@ void measure(ShotGrid& grid, QSize size) {
     }
     print("frame while pictures are made anew", figures(cold));
     std::printf("  %-44s %.1f\n", "frames until all are made, per column change", frames / 4.0);
-    std::vector<double> full;
-    for (int i = 0; i < 200; ++i) full.push_back(time([&] { vp->repaint(); }));
-    print("full viewport paint", figures(full));
+    std::vector<double> full, own;
+    for (int i = 0; i < 200; ++i) {
+        full.push_back(time([&] { vp->repaint(); }));
+        own.push_back(grid.lastPaintMs);
+    }
+    print("full viewport repaint, with the flush", figures(full));
+    print("full viewport paint, the grid's own", figures(own));
 
     // One wheel notch is three lines of 20 points.
     const int step = 60;
@@ -153,7 +172,7 @@ int main(int argc, char** argv) {
     // A few selected cells, as in use.
     sel.setUrls({order.at(1), order.at(4), order.at(5)});
 
-    ShotGrid grid(model, sel);
+    TimedGrid grid(model, sel);
     grid.setColumns(3);
     grid.show();
     // The viewport is what is measured; the grid has no frame and no horizontal bar,

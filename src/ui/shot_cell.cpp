@@ -124,6 +124,16 @@ const QList<quint8>& cornerCoverage(qreal r, int side) {
     return *cache.insert(key, cov);
 }
 
+// Whether a premultiplied picture has no see-through pixel.
+bool allOpaque(const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(line[x]) != 255) return false;
+    }
+    return true;
+}
+
 // Rounds off the corners of a cell of `cell` device pixels in a premultiplied
 // picture placed at `offset` inside it, in place.
 void roundCorners(QImage& picture, const QSize& cell, QPoint offset, qreal r) {
@@ -177,7 +187,8 @@ QRectF ShotCell::fit(const QSizeF& image, const QRectF& cell) {
                   cell.y() + (cell.height() - s.height()) / 2, s.width(), s.height());
 }
 
-QPixmap ShotCell::prepare(const QImage& image, const QSize& cell, qreal dpr) {
+QPixmap ShotCell::prepare(const QImage& image, const QSize& cell, qreal dpr, bool* opaque) {
+    if (opaque) *opaque = false;
     if (image.isNull() || cell.isEmpty()) return {};
     const QSize dev = deviceSize(cell, dpr);
     const QSize fitted = image.size().scaled(dev, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
@@ -203,7 +214,12 @@ QPixmap ShotCell::prepare(const QImage& image, const QSize& cell, qreal dpr) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(QPoint(), fitted), image);
     }
-    if (corners) roundCorners(scaled, dev, QPoint(dx, dy), r);
+    const bool solid = !scaled.hasAlphaChannel() || allOpaque(scaled);
+    if (opaque) *opaque = solid;
+    if (corners)
+        roundCorners(scaled, dev, QPoint(dx, dy), r);
+    else if (solid && scaled.hasAlphaChannel())
+        scaled.convertTo(QImage::Format_RGB32);  // copied, not blended, when painted
     QPixmap pm = QPixmap::fromImage(std::move(scaled));
     pm.setDevicePixelRatio(dpr);
     return pm;
@@ -317,10 +333,12 @@ void ShotCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
     QColor faint = option.palette.color(QPalette::Text);
     faint.setAlphaF(kBackgroundAlpha);
-    painter->drawPixmap(r.topLeft(), background(dev, dpr, faint));
+    const QPixmap& back = background(dev, dpr, faint);
 
     const auto* model = qobject_cast<const ShotListModel*>(index.model());
-    if (model) {
+    if (!model) {
+        painter->drawPixmap(r.topLeft(), back);
+    } else {
         const int row = index.row();
         const Shot& shot = model->shot(row);
         ShotListModel::Cell& cell = model->cell(row);
@@ -336,25 +354,46 @@ void ShotCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
             } else {
                 QElapsedTimer spent;
                 spent.start();
-                cell.pixmap = prepare(source, r.size(), dpr);
+                cell.pixmap = prepare(source, r.size(), dpr, &cell.opaque);
                 cell.preparedFor = dev;
                 cell.delivered = QImage();
                 spentNs_ += spent.nsecsElapsed();
             }
         }
-        if (!cell.pixmap.isNull()) {
-            if (cell.preparedFor == dev) {
-                const QSize pm = cell.pixmap.size();
-                const QPointF at(r.x() + qreal((dev.width() - pm.width()) / 2) / dpr,
-                                 r.y() + qreal((dev.height() - pm.height()) / 2) / dpr);
-                painter->drawPixmap(at, cell.pixmap);
+
+        if (cell.pixmap.isNull()) {
+            painter->drawPixmap(r.topLeft(), back);
+        } else if (cell.preparedFor == dev) {
+            // Device pixel offsets, so that the picture lands on whole pixels.
+            const QSize pm = cell.pixmap.size();
+            const int dx = (dev.width() - pm.width()) / 2, dy = (dev.height() - pm.height()) / 2;
+            if (cell.opaque) {
+                // Only the letter-box strips of the background can show.
+                auto strip = [&](const QRect& part) {
+                    if (part.isEmpty()) return;
+                    painter->drawPixmap(QRectF(r.topLeft() + QPointF(part.topLeft()) / dpr,
+                                               QSizeF(part.size()) / dpr),
+                                        back, QRectF(part));
+                };
+                if (dy > 0) {
+                    strip(QRect(0, 0, dev.width(), dy));
+                    strip(QRect(0, dy + pm.height(), dev.width(), dev.height() - dy - pm.height()));
+                }
+                if (dx > 0) {
+                    strip(QRect(0, dy, dx, pm.height()));
+                    strip(QRect(dx + pm.width(), dy, dev.width() - dx - pm.width(), pm.height()));
+                }
             } else {
-                // Stale size: stretch what there is until the grid settles.
-                painter->save();
-                painter->setRenderHint(QPainter::SmoothPixmapTransform);
-                painter->drawPixmap(fit(cell.pixmap.size(), r), cell.pixmap, cell.pixmap.rect());
-                painter->restore();
+                painter->drawPixmap(r.topLeft(), back);
             }
+            painter->drawPixmap(QPointF(r.x() + dx / dpr, r.y() + dy / dpr), cell.pixmap);
+        } else {
+            // Stale size: stretch what there is until it is made anew.
+            painter->drawPixmap(r.topLeft(), back);
+            painter->save();
+            painter->setRenderHint(QPainter::SmoothPixmapTransform);
+            painter->drawPixmap(fit(cell.pixmap.size(), r), cell.pixmap, cell.pixmap.rect());
+            painter->restore();
         }
 
         if (shot.isVideo()) {

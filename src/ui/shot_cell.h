@@ -32,7 +32,10 @@ class ShotCell : public QStyledItemDelegate {
 
     // The preview made ready for painting into a cell of `cell` logical size at
     // `dpr`: scaled smoothly to fit and clipped to the cell's rounded corners.
-    static QPixmap prepare(const QImage& image, const QSize& cell, qreal dpr);
+    // `opaque` tells whether the picture hides what is under it (but for its
+    // rounded corners).
+    static QPixmap prepare(const QImage& image, const QSize& cell, qreal dpr,
+                           bool* opaque = nullptr);
 
     // While the grid animates its layout, cells paint what they have, stretched,
     // instead of making every picture anew for every frame.

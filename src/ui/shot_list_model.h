@@ -20,9 +20,10 @@ class ShotListModel : public QAbstractListModel {
     // What one cell has: the thumbnail made ready for painting at one size, and
     // the movie's duration text.
     struct Cell {
-        QPixmap pixmap;     // as painted: scaled and clipped for `preparedFor`
-        QSize preparedFor;  // the cell size in device pixels `pixmap` was made for
-        QImage delivered;   // a fresh preview not yet made ready for painting
+        QPixmap pixmap;       // as painted: scaled and clipped for `preparedFor`
+        QSize preparedFor;    // the cell size in device pixels `pixmap` was made for
+        bool opaque = false;  // `pixmap` hides the background but for its corners
+        QImage delivered;     // a fresh preview not yet made ready for painting
         bool thumbLoading = false;
         bool thumbFailed = false;  // not asked again until the cell comes on screen anew
         QString duration;
