@@ -6,7 +6,8 @@
 
 namespace HeifPreview {
 
-// Whether these first bytes of a file (at least 12) announce a HEIF image.
+// Whether these first bytes of a file announce a HEIF image (an ISO media
+// file whose brands name HEIF), whatever the file is called.
 bool isHeif(const QByteArray& head);
 
 // The primary image of a HEIF file, its stored rotation, mirroring and crop

@@ -25,7 +25,7 @@ std::atomic<qint64> fullDecodeBytes{kDefaultFullDecodeLimit};
 bool looksLikeHeif(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    return HeifPreview::isHeif(file.read(32));
+    return HeifPreview::isHeif(file.read(64));
 }
 
 // libjpeg fills a cut-off JPEG with grey and calls it a success. A file still

@@ -59,7 +59,11 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
     // Written aside and moved into place, so a failure leaves no file behind.
     QSaveFile target(files[1]);
     if (!target.open(QIODevice::WriteOnly)) return 1;
-    QImageWriter writer(&target, writerFormat(files[1]));
+    const QByteArray format = writerFormat(files[1]);
+    QImageWriter writer(&target, format);
+    // zlib's level 3 rather than its default 6: a third of the time on photos,
+    // files about a tenth larger.
+    if (format == "png") writer.setCompression(34);
     if (!writer.write(image)) {
         target.cancelWriting();
         return 1;

@@ -5,8 +5,3 @@
 // Decoding problems of shot files: expected (damaged or odd files are normal in a
 // screenshot folder), so they are off by default and never reach the user.
 Q_DECLARE_LOGGING_CATEGORY(lcMedia)
-
-namespace MediaLog {
-// Sends FFmpeg's own messages to lcMedia instead of stderr. Idempotent, any thread.
-void routeFfmpegLog();
-}  // namespace MediaLog

@@ -1,10 +1,7 @@
 #include "core/media/movie_duration.h"
 
+#include "core/media/ffmpeg_library.h"
 #include "core/media/movie_file.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace MovieDuration {
 
@@ -35,7 +32,7 @@ std::optional<double> seconds(const QString& path) {
     if (auto s = containerSeconds(input.get())) return s;
     if (auto s = longestStreamSeconds(input.get())) return s;
     // Only a header without any length makes it worth reading packets.
-    if (avformat_find_stream_info(input.get(), nullptr) < 0) return std::nullopt;
+    if (Ffmpeg::get()->avformat_find_stream_info(input.get(), nullptr) < 0) return std::nullopt;
     if (auto s = containerSeconds(input.get())) return s;
     return longestStreamSeconds(input.get());
 }

@@ -2,34 +2,30 @@
 
 #include <QFile>
 
+#include "core/media/ffmpeg_library.h"
 #include "core/media/media_log.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/dict.h>
-}
 
 namespace MovieFile {
 
 void Closer::operator()(AVFormatContext* context) const {
-    avformat_close_input(&context);
+    Ffmpeg::get()->avformat_close_input(&context);
 }
 
 Input open(const QString& path) {
-    MediaLog::routeFfmpegLog();
-    if (path.isEmpty()) return {};
+    const Ffmpeg* av = Ffmpeg::get();
+    if (!av || path.isEmpty()) return {};
     // The demuxer is named rather than guessed: a picture or a text file given a
     // movie name is not a movie, and guessing would read it as one.
-    static const AVInputFormat* const mov = av_find_input_format("mov");
+    const AVInputFormat* mov = av->av_find_input_format("mov");
     if (!mov) return {};
 
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av->av_dict_set(&options, "protocol_whitelist", "file", 0);
     // The explicit protocol keeps a ':' in a file name from being read as one.
     const QByteArray url = "file:" + QFile::encodeName(path);
     AVFormatContext* context = nullptr;
-    const int status = avformat_open_input(&context, url.constData(), mov, &options);
-    av_dict_free(&options);
+    const int status = av->avformat_open_input(&context, url.constData(), mov, &options);
+    av->av_dict_free(&options);
     if (status < 0) {
         qCDebug(lcMedia) << "cannot open movie" << path << status;
         return {};

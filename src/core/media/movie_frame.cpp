@@ -4,17 +4,10 @@
 #include <cmath>
 #include <memory>
 
+#include "core/media/ffmpeg_library.h"
 #include "core/media/media_log.h"
 #include "core/media/movie_file.h"
 #include "core/media/preview_size.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-#include <libavutil/pixdesc.h>
-#include <libswscale/swscale.h>
-}
 
 namespace MovieFrame {
 
@@ -24,24 +17,29 @@ namespace {
 constexpr int kMaxPackets = 2000;
 
 struct CodecFree {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
+    void operator()(AVCodecContext* codec) const { Ffmpeg::get()->avcodec_free_context(&codec); }
 };
 struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { Ffmpeg::get()->av_frame_free(&frame); }
 };
 struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { Ffmpeg::get()->av_packet_free(&packet); }
 };
 struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+    void operator()(SwsContext* scaler) const { Ffmpeg::get()->sws_freeContext(scaler); }
 };
 using Codec = std::unique_ptr<AVCodecContext, CodecFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
+// Only called once read() has found the libraries.
+const Ffmpeg& av() {
+    return *Ffmpeg::get();
+}
+
 // The video stream a player would show, or -1. Cover art is not a video track.
 int videoStream(AVFormatContext* input) {
-    const int index = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int index = av().av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (index < 0) return -1;
     if (input->streams[index]->disposition & AV_DISPOSITION_ATTACHED_PIC) return -1;
     return index;
@@ -51,43 +49,44 @@ int videoStream(AVFormatContext* input) {
 // display matrix (which states a counter-clockwise angle).
 int quarterTurns(const AVStream* stream) {
     size_t size = 0;
-    const uint8_t* data = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    const uint8_t* data = av().av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
     if (!data || size < 9 * sizeof(int32_t)) return 0;
-    const double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
+    const double counterClockwise =
+        av().av_display_rotation_get(reinterpret_cast<const int32_t*>(data));
     if (!std::isfinite(counterClockwise)) return 0;
     const long turns = std::lround(-counterClockwise / 90.0);
     return int(((turns % 4) + 4) % 4);
 }
 
 Codec openDecoder(const AVStream* stream) {
-    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    const AVCodec* decoder = av().avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder) return {};
-    Codec codec(avcodec_alloc_context3(decoder));
-    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) return {};
+    Codec codec(av().avcodec_alloc_context3(decoder));
+    if (!codec || av().avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) return {};
     codec->pkt_timebase = stream->time_base;
     // One frame is wanted; frame threads would only delay it, and the pool
     // already decodes several files at once.
     codec->thread_count = 1;
-    if (avcodec_open2(codec.get(), decoder, nullptr) < 0) return {};
+    if (av().avcodec_open2(codec.get(), decoder, nullptr) < 0) return {};
     return codec;
 }
 
 void seekToFrameTime(AVFormatContext* input, int index) {
     const AVStream* stream = input->streams[index];
     int64_t target =
-        av_rescale_q(int64_t(kFrameSeconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
+        av().av_rescale_q(int64_t(kFrameSeconds * AV_TIME_BASE), AV_TIME_BASE_Q, stream->time_base);
     if (stream->start_time != AV_NOPTS_VALUE) target += stream->start_time;
     // On failure the demuxer still stands at the start, which is the next best.
-    if (av_seek_frame(input, index, target, AVSEEK_FLAG_BACKWARD) < 0)
+    if (av().av_seek_frame(input, index, target, AVSEEK_FLAG_BACKWARD) < 0)
         qCDebug(lcMedia) << "seek failed; taking the first frame";
 }
 
 // Reads packets of the stream up to and including the first keyframe.
 bool readKeyPacket(AVFormatContext* input, int index, AVPacket* packet) {
     for (int n = 0; n < kMaxPackets; ++n) {
-        if (av_read_frame(input, packet) < 0) return false;
+        if (av().av_read_frame(input, packet) < 0) return false;
         if (packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY)) return true;
-        av_packet_unref(packet);
+        av().av_packet_unref(packet);
     }
     return false;
 }
@@ -95,33 +94,33 @@ bool readKeyPacket(AVFormatContext* input, int index, AVPacket* packet) {
 // The keyframe alone, the decoder drained right after it: no later packet is
 // read or decoded.
 bool decodeKeyframe(AVFormatContext* input, int index, AVCodecContext* codec, AVFrame* frame) {
-    Packet packet(av_packet_alloc());
+    Packet packet(av().av_packet_alloc());
     if (!packet || !readKeyPacket(input, index, packet.get())) return false;
-    const int sent = avcodec_send_packet(codec, packet.get());
+    const int sent = av().avcodec_send_packet(codec, packet.get());
     if (sent < 0) return false;
-    if (avcodec_send_packet(codec, nullptr) < 0) return false;
-    return avcodec_receive_frame(codec, frame) == 0;
+    if (av().avcodec_send_packet(codec, nullptr) < 0) return false;
+    return av().avcodec_receive_frame(codec, frame) == 0;
 }
 
 // The general way, for streams whose keyframe alone gives no picture: feed
 // packets in order until the decoder hands one out.
 bool decodeOnward(AVFormatContext* input, int index, AVCodecContext* codec, AVFrame* frame) {
-    Packet packet(av_packet_alloc());
+    Packet packet(av().av_packet_alloc());
     if (!packet) return false;
     for (int n = 0; n < kMaxPackets; ++n) {
-        const bool more = av_read_frame(input, packet.get()) >= 0;
+        const bool more = av().av_read_frame(input, packet.get()) >= 0;
         if (more && packet->stream_index != index) {
-            av_packet_unref(packet.get());
+            av().av_packet_unref(packet.get());
             continue;
         }
-        const int sent = avcodec_send_packet(codec, more ? packet.get() : nullptr);
-        av_packet_unref(packet.get());
+        const int sent = av().avcodec_send_packet(codec, more ? packet.get() : nullptr);
+        av().av_packet_unref(packet.get());
         if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
             // A damaged packet; later ones may still decode.
             if (!more) return false;
             continue;
         }
-        const int received = avcodec_receive_frame(codec, frame);
+        const int received = av().avcodec_receive_frame(codec, frame);
         if (received == 0) return true;
         if (received != AVERROR(EAGAIN) || !more) return false;
     }
@@ -164,22 +163,23 @@ QImage toImage(const AVFrame* frame, AVRational pixelAspect, int turns, int size
     if (!target.isValid()) return {};
 
     const auto source = AVPixelFormat(frame->format);
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(source);
+    const AVPixFmtDescriptor* descriptor = av().av_pix_fmt_desc_get(source);
     if (!descriptor) return {};
     const bool alpha = descriptor->flags & AV_PIX_FMT_FLAG_ALPHA;
     QImage image(target, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) return {};
 
     std::unique_ptr<SwsContext, ScalerFree> scaler(
-        sws_getContext(width, height, source, target.width(), target.height(), AV_PIX_FMT_RGB32,
-                       SWS_BICUBIC, nullptr, nullptr, nullptr));
+        av().sws_getContext(width, height, source, target.width(), target.height(),
+                            AV_PIX_FMT_RGB32, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!scaler) return {};
     // Fails harmlessly for sources that are RGB already.
-    sws_setColorspaceDetails(scaler.get(), sws_getCoefficients(colorspace(frame)), fullRange(frame),
-                             sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    av().sws_setColorspaceDetails(scaler.get(), av().sws_getCoefficients(colorspace(frame)),
+                                  fullRange(frame), av().sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
+                                  1 << 16, 1 << 16);
     uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    if (sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) <= 0)
+    if (av().sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides) <= 0)
         return {};
     if (turns == 0) return image;
     return image.transformed(QTransform().rotate(90.0 * turns));
@@ -188,13 +188,13 @@ QImage toImage(const AVFrame* frame, AVRational pixelAspect, int turns, int size
 }  // namespace
 
 QImage read(const QString& path, int size) {
-    if (size <= 0) return {};
+    if (size <= 0 || !Ffmpeg::get()) return {};
     const MovieFile::Input input = MovieFile::open(path);
     if (!input) return {};
     int index = videoStream(input.get());
     if (index >= 0 && input->streams[index]->codecpar->width <= 0) {
         // The header left the picture size open; only then is probing worth it.
-        if (avformat_find_stream_info(input.get(), nullptr) < 0) return {};
+        if (av().avformat_find_stream_info(input.get(), nullptr) < 0) return {};
         index = videoStream(input.get());
     }
     if (index < 0) {
@@ -206,19 +206,20 @@ QImage read(const QString& path, int size) {
         if (int(i) != index) input->streams[i]->discard = AVDISCARD_ALL;
     }
     Codec codec = openDecoder(stream);
-    Frame frame(av_frame_alloc());
+    Frame frame(av().av_frame_alloc());
     if (!codec || !frame) return {};
 
     seekToFrameTime(input.get(), index);
     if (!decodeKeyframe(input.get(), index, codec.get(), frame.get())) {
-        avcodec_flush_buffers(codec.get());
+        av().avcodec_flush_buffers(codec.get());
         seekToFrameTime(input.get(), index);
         if (!decodeOnward(input.get(), index, codec.get(), frame.get())) {
             qCDebug(lcMedia) << "no frame decoded" << path;
             return {};
         }
     }
-    const AVRational pixelAspect = av_guess_sample_aspect_ratio(input.get(), stream, frame.get());
+    const AVRational pixelAspect =
+        av().av_guess_sample_aspect_ratio(input.get(), stream, frame.get());
     return toImage(frame.get(), pixelAspect, quarterTurns(stream), size);
 }
 
