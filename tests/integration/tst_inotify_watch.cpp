@@ -260,22 +260,37 @@ class TestInotifyWatch : public QObject {
     }
 
     // More events than the kernel queues: the overflow counts as a change, and
-    // folders whose creation was lost with it are found and watched.
+    // the tree is walked again for what the lost events would have told: folders
+    // made, renamed or moved out meanwhile.
     void queueOverflow() {
         QTemporaryDir tmp;
+        QTemporaryDir outside;
+        const QString root = tmp.path();
+        QVERIFY(ShotFiles::write(root + "/renaming/deep/x.png"));
+        QVERIFY(ShotFiles::write(root + "/leaving/x.png"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(tmp.path()));
+        QVERIFY(watch.watch(root));
+        QCOMPARE(watch.watchedFolderCount(), 4);
         QSignalSpy spy(&watch, &FolderWatch::changed);
         // Three events per file (create, modify, close), all queued before any is read.
         const int files = maxQueuedEvents() / 3 + 1000;
         for (int i = 0; i < files; ++i)
-            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.png").arg(i)));
-        QVERIFY(ShotFiles::write(tmp.path() + "/late/deep/x.png"));
+            QVERIFY(ShotFiles::write(root + QStringLiteral("/f%1.png").arg(i)));
+        QVERIFY(ShotFiles::write(root + "/late/deep/x.png"));
+        QVERIFY(QFile::rename(root + "/renaming", root + "/renamed"));
+        QVERIFY(QFile::rename(root + "/leaving", outside.path() + "/left"));
         CHECKED(changedAndSettled(spy, watch, 0));
-        QVERIFY(watch.isWatching(bytes(tmp.path() + "/late/deep")));
-        const int before = spy.count();
-        QVERIFY(ShotFiles::write(tmp.path() + "/late/deep/y.png"));
-        QTRY_VERIFY(spy.count() > before);
+
+        QVERIFY(watch.isWatching(bytes(root + "/late/deep")));
+        QVERIFY(watch.isWatching(bytes(root + "/renamed/deep")));
+        QVERIFY(!watch.isWatching(bytes(root + "/renaming/deep")));
+        QVERIFY(!watch.isWatching(bytes(root + "/leaving")));
+        QCOMPARE(watch.watchedFolderCount(), 5);  // root, late, late/deep, renamed, renamed/deep
+        for (const char* where : {"/late/deep/y.png", "/renamed/deep/y.png"}) {
+            const int before = spy.count();
+            QVERIFY(ShotFiles::write(root + QLatin1String(where)));
+            CHECKED(changedAndSettled(spy, watch, before));
+        }
     }
 
     void rootGoes_data() {

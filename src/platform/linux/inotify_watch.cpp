@@ -111,7 +111,7 @@ bool InotifyWatch::watch(const QString& path) {
     return true;
 }
 
-void InotifyWatch::addTree(const QByteArray& folder, bool revisit) {
+QSet<int> InotifyWatch::addTree(const QByteArray& folder, bool revisit) {
     QList<QByteArray> todo{folder};
     QSet<int> walked;
     while (!todo.isEmpty()) {
@@ -126,12 +126,12 @@ void InotifyWatch::addTree(const QByteArray& folder, bool revisit) {
                 qCDebug(lcWatch) << "cannot watch" << current << strerror(errno);
                 continue;
             }
-            const auto it = folders_.constFind(wd);
-            const bool wasKnown = it != folders_.constEnd();
-            if (!wasKnown) folders_.insert(wd, current);
-            // A folder already watched was walked when it was added; only lost
-            // events make a second walk worth it.
-            if (wasKnown && !revisit) continue;
+            // A folder already watched under this path was walked when it was
+            // added; only lost events make a second walk worth it. Under another
+            // path it was moved while its events were lost: take the new one.
+            const auto known = folders_.find(wd);
+            if (known != folders_.end() && known.value() == current && !revisit) continue;
+            if (!walked.contains(wd)) folders_.insert(wd, current);
         }
         // Bind mounts can show one folder at several places; walk it once.
         if (walked.contains(wd)) continue;
@@ -159,6 +159,7 @@ void InotifyWatch::addTree(const QByteArray& folder, bool revisit) {
         closedir(dir);
         for (auto it = below.crbegin(); it != below.crend(); ++it) todo.append(*it);
     }
+    return walked;
 }
 
 void InotifyWatch::removeTree(const QByteArray& folder) {
@@ -215,7 +216,17 @@ void InotifyWatch::readEvents() {
         // more, but the change still goes out so the list empties.
         closeWatch();
     } else if (lost) {
-        addTree(root_, true);
+        // Walk the whole tree again: folders made meanwhile get watches, and
+        // watches on folders that left the tree meanwhile are dropped.
+        const QSet<int> found = addTree(root_, true);
+        for (auto it = folders_.begin(); it != folders_.end();) {
+            if (found.contains(it.key())) {
+                ++it;
+            } else {
+                inotify_rm_watch(fd_, it.key());
+                it = folders_.erase(it);
+            }
+        }
     }
     if (changed) noteChange();
 }

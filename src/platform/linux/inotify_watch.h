@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QTimer>
 
 #include "core/folder_watch.h"
@@ -35,7 +36,8 @@ class InotifyWatch : public FolderWatch {
     void readEvents();
     // Watches `folder` and everything below it that is not watched yet; with
     // `revisit`, also walks below folders already watched (after lost events).
-    void addTree(const QByteArray& folder, bool revisit);
+    // Returns the watches of the folders it walked.
+    QSet<int> addTree(const QByteArray& folder, bool revisit);
     void removeTree(const QByteArray& folder);
     void noteChange();
     void windowEnded();
