@@ -1,7 +1,7 @@
 // How long the thumbnail grid takes to paint with 600 cached thumbnails: a full
 // viewport at the panel's default size and at a large one, and each scroll step
 // through the whole list. Target: at most 4 ms for a full viewport (a quarter of
-// a 60 Hz frame).
+// a 60 Hz frame). Times are the main thread's processor time.
 //
 // Run from a Release build, headless or not:
 //   QT_QPA_PLATFORM=offscreen build/browser-release/bench/bench_grid
@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 #include "core/selection.h"
 #include "core/thumbs.h"
@@ -28,6 +29,14 @@ namespace {
 
 constexpr int kShots = 600;
 
+// Milliseconds of this thread's processor time: on a busy machine the wall clock
+// would count the time other programs ran.
+double cpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
 // The grid's own painting, apart from what the window system does around it.
 class TimedGrid : public ShotGrid {
   public:
@@ -35,12 +44,7 @@ class TimedGrid : public ShotGrid {
     double lastPaintMs = 0;
 
   protected:
-    void paintEvent(QPaintEvent* event) override {
-        QElapsedTimer t;
-        t.start();
-        ShotGrid::paintEvent(event);
-        lastPaintMs = t.nsecsElapsed() / 1e6;
-    }
+    void paintEvent(QPaintEvent* event) override;
 };
 
 struct Figures {
@@ -58,6 +62,12 @@ Figures figures(std::vector<double> ms) {
 void print(const char* what, const Figures& f) {
     std::printf("  %-44s median %6.2f ms   p95 %6.2f ms   max %6.2f ms\n", what, f.median, f.p95,
                 f.max);
+}
+
+void TimedGrid::paintEvent(QPaintEvent* event) {
+    const double start = cpuMs();
+    ShotGrid::paintEvent(event);
+    lastPaintMs = cpuMs() - start;
 }
 
 QList<Shot> makeShots(const QString& dir) {
@@ -83,10 +93,9 @@ QList<Shot> makeShots(const QString& dir) {
 }
 
 double time(const std::function<void()>& f) {
-    QElapsedTimer t;
-    t.start();
+    const double start = cpuMs();
     f();
-    return t.nsecsElapsed() / 1e6;
+    return cpuMs() - start;
 }
 
 void measure(TimedGrid& grid, QSize size) {

@@ -138,6 +138,12 @@ void ShotGrid::resizeEvent(QResizeEvent* event) {
     relayout();
 }
 
+void ShotGrid::scrollContentsBy(int, int) {
+    // Painting the cells again from their ready pictures costs less than moving
+    // the whole viewport's pixels and painting the strip that comes in.
+    viewport()->update();
+}
+
 int ShotGrid::verticalOffset() const {
     return verticalScrollBar()->value();
 }
