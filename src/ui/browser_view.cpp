@@ -132,7 +132,7 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
     content_->addWidget(grid_);
     content_->addWidget(empty_);
     column->addWidget(content_, 1);
-    changeEvent(nullptr);
+    applyColors();
 
     connect(&lib_, &Library::shotsChanged, this, &BrowserView::refresh);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -386,11 +386,14 @@ void BrowserView::wheelZoom(QWheelEvent* event) {
     }
 }
 
+void BrowserView::applyColors() {
+    QPalette pal = empty_->palette();
+    pal.setColor(QPalette::WindowText, Symbols::secondary(palette()));
+    empty_->setPalette(pal);
+}
+
 void BrowserView::changeEvent(QEvent* event) {
-    if (!event || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        QPalette pal = empty_->palette();
-        pal.setColor(QPalette::WindowText, Symbols::secondary(palette()));
-        empty_->setPalette(pal);
-    }
-    if (event) QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        applyColors();
+    QWidget::changeEvent(event);
 }

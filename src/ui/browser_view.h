@@ -65,6 +65,7 @@ class BrowserView : public QWidget {
     void refresh();
     void showColumns(bool animate);
     void applyTexts();
+    void applyColors();
     void zoomStep(double magnification);
     void wheelZoom(QWheelEvent* event);
 
