@@ -213,6 +213,25 @@ class TstThumbs : public QObject {
         checkMarked(loadAndWait(file).image, QSize(600, 450));
     }
 
+    void photoEndJudgedPastItsHeaderThumbnail() {
+        // A photo with a thumbnail in its EXIF header (whose own end marker must
+        // not pass for the photo's), then cut off: no preview, nothing cached.
+        const QString file = picture("jpg", QSize(1600, 1200));
+        const QString thumb = fresh("jpg");
+        QVERIFY(marked(QSize(160, 120)).save(thumb, "jpg"));
+        tool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, file});
+        const QByteArray bytes = readAll(file);
+        const QString cut = fresh("jpg");
+        write(cut, bytes.left(bytes.size() * 7 / 10));
+        QVERIFY(loadAndWait(cut).image.isNull());
+        QVERIFY(Thumbs::cached(QUrl::fromLocalFile(cut)).isNull());
+
+        // Complete, with a long trailer after it (as motion photos carry): shown.
+        const QString trailed = fresh("jpg");
+        write(trailed, bytes + QByteArray(300 * 1024, 'm'));
+        checkMarked(loadAndWait(trailed).image, QSize(600, 450));
+    }
+
     void cacheHitIsSynchronousWithTheSameImage() {
         const QString file = picture("png", QSize(1200, 800));
         const QUrl url = QUrl::fromLocalFile(file);

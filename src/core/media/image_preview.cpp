@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/media/heif_preview.h"
+#include "core/media/jpeg_end.h"
 #include "core/media/media_log.h"
 #include "core/media/preview_size.h"
 
@@ -28,19 +29,9 @@ bool looksLikeHeif(const QString& path) {
     return HeifPreview::isHeif(file.read(64));
 }
 
-// libjpeg fills a cut-off JPEG with grey and calls it a success. A file still
-// being written would then be cached half grey for good; refusing it lets a
-// later load try again. Complete files end with the end-of-image marker, perhaps
-// followed by zero padding.
-bool jpegLooksComplete(const QString& path) {
+bool jpegComplete(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    constexpr qint64 kTail = 1024;
-    if (!file.seek(std::max<qint64>(0, file.size() - kTail))) return false;
-    const QByteArray tail = file.read(kTail);
-    qsizetype end = tail.size();
-    while (end > 0 && tail[end - 1] == '\0') --end;
-    return end >= 2 && uchar(tail[end - 2]) == 0xFF && uchar(tail[end - 1]) == 0xD9;
+    return file.open(QIODevice::ReadOnly) && JpegEnd::present(file);
 }
 
 // Bytes a pixel takes once decoded and ready to scale: anything narrower than
@@ -88,7 +79,9 @@ QImage read(const QString& path, int size) {
         return {};
     }
     const QByteArray format = reader.format();
-    if (format == "jpeg" && !jpegLooksComplete(path)) {
+    if (format == "jpeg" && !jpegComplete(path)) {
+        // A file still being written would be cached half grey for good;
+        // refused, it is tried again by a later load.
         qCDebug(lcMedia) << "JPEG cut off" << path;
         return {};
     }
