@@ -49,6 +49,10 @@ BrowserPanel::BrowserPanel(UserDefaults& d, QWidget* parent)
 void BrowserPanel::setContent(QWidget* content) {
     content_ = content;
     layout()->addWidget(content);
+    // Never smaller than what the content can be laid out in, or its edge is cut off.
+    const QSize needed =
+        content->minimumSize().expandedTo(content->minimumSizeHint()) + QSize(2 * kEdge, 2 * kEdge);
+    setMinimumSize(minimumSize().expandedTo(needed));
 }
 
 bool BrowserPanel::restoreFrame() {
