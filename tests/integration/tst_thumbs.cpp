@@ -188,6 +188,20 @@ class TstThumbs : public QObject {
         QCOMPARE(Thumbs::cached(QUrl::fromLocalFile(file)).size(), expected);
     }
 
+    void pictureReadByItsContentNotItsName() {
+        // As the platform's image source does: the bytes decide, not the name.
+        for (const auto& [format, suffix] :
+             {std::pair{"png", "jpg"}, {"jpg", "png"}, {"png", "gif"}, {"jpg", "tif"}}) {
+            const QString file = fresh(suffix);
+            QVERIFY(marked(QSize(1200, 800)).save(file, format));
+            checkMarked(loadAndWait(file).image, QSize(600, 400));
+        }
+        const QString heic = picture("heic", QSize(1200, 800));
+        const QString named = fresh("png");
+        QVERIFY(QFile::rename(heic, named));
+        checkMarked(loadAndWait(named).image, QSize(600, 400));
+    }
+
     void photoOrientationApplied() {
         // Stored 300x200 with the mark top left; orientation 6 shows it turned a
         // quarter clockwise, so the mark is top right of a 200x300 picture.

@@ -23,10 +23,23 @@ constexpr int kAllocationLimitMiB = 256;
 
 std::atomic<qint64> fullDecodeBytes{kDefaultFullDecodeLimit};
 
-bool looksLikeHeif(const QString& path) {
+QByteArray head(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    return HeifPreview::isHeif(file.read(64));
+    return file.open(QIODevice::ReadOnly) ? file.read(64) : QByteArray();
+}
+
+// The Qt reader for the format the first bytes announce, whatever the file's
+// name says; empty for anything else. Named, the format spares Qt from loading
+// every image plugin to ask each whether it can read the file.
+QByteArray formatOf(const QByteArray& head) {
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) return "png";
+    if (head.startsWith("\xFF\xD8\xFF")) return "jpeg";
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a")) return "gif";
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") return "webp";
+    if (head.startsWith(QByteArray("II*\0", 4)) || head.startsWith(QByteArray("MM\0*", 4)))
+        return "tiff";
+    if (head.startsWith("BM")) return "bmp";
+    return {};
 }
 
 bool jpegComplete(const QString& path) {
@@ -61,12 +74,17 @@ qint64 fullDecodeLimit() {
 
 QImage read(const QString& path, int size) {
     if (size <= 0) return {};
-    if (looksLikeHeif(path)) return HeifPreview::read(path, size);
+    const QByteArray start = head(path);
+    if (HeifPreview::isHeif(start)) return HeifPreview::read(path, size);
 
     static std::once_flag limitOnce;
     std::call_once(limitOnce, [] { QImageReader::setAllocationLimit(kAllocationLimitMiB); });
 
     QImageReader reader(path);
+    if (const QByteArray known = formatOf(start); !known.isEmpty()) {
+        reader.setFormat(known);
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty()) {

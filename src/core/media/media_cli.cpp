@@ -24,11 +24,6 @@ int usage(QTextStream& err, const char* text) {
     return kUsageError;
 }
 
-QByteArray writerFormat(const QString& path) {
-    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    return QImageWriter::supportedImageFormats().contains(suffix) ? suffix : QByteArray("png");
-}
-
 }  // namespace
 
 int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
@@ -59,11 +54,13 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
     // Written aside and moved into place, so a failure leaves no file behind.
     QSaveFile target(files[1]);
     if (!target.open(QIODevice::WriteOnly)) return 1;
-    const QByteArray format = writerFormat(files[1]);
-    QImageWriter writer(&target, format);
+    // The format the name asks for when Qt can write it, else PNG. (Asking Qt for
+    // its list of writable formats would load every image plugin.)
+    QImageWriter writer(&target, QFileInfo(files[1]).suffix().toLower().toLatin1());
+    if (!writer.canWrite()) writer.setFormat("png");
     // zlib's level 3 rather than its default 6: a third of the time on photos,
     // files about a tenth larger.
-    if (format == "png") writer.setCompression(34);
+    if (writer.format() == "png") writer.setCompression(34);
     if (!writer.write(image)) {
         target.cancelWriting();
         return 1;
