@@ -310,18 +310,23 @@ class TstThumbs : public QObject {
         QCOMPARE(b.cacheKey(), a.cacheKey());
     }
 
-    void manyAtOnceAllDelivered() {
-        // More files than workers, HEIC among them: everything arrives, and the
-        // cheap pictures are not held up behind the expensive ones.
+    void manyAtOnceAllDeliveredHeicNotInTheWay() {
+        // HEIC pictures first, then more cheap pictures than there are workers:
+        // everything arrives, and a cheap one arrives before any HEIC, as the
+        // HEIC decodes never take every worker.
         QStringList files;
         for (int i = 0; i < 3; ++i) files << picture("heic", QSize(1600, 1200));
         for (int i = 0; i < 12; ++i) files << picture("png", QSize(800, 600));
+        QStringList arrived;
         QHash<QString, QImage> got;
         for (const QString& file : files)
-            Thumbs::load(QUrl::fromLocalFile(file), this,
-                         [&got, file](const QImage& image) { got.insert(file, image); });
+            Thumbs::load(QUrl::fromLocalFile(file), this, [&, file](const QImage& image) {
+                arrived << file;
+                got.insert(file, image);
+            });
         QTRY_COMPARE_WITH_TIMEOUT(got.size(), files.size(), 60000);
         for (const QString& file : files) QVERIFY(!got.value(file).isNull());
+        QVERIFY2(arrived.first().endsWith(".png"), qPrintable(arrived.join(' ')));
     }
 
     void movieFrames_data() {
