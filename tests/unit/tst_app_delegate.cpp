@@ -10,24 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/screenshot_prefs.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
+#include "support/fixed_prefs.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_panel.h"
 #include "ui/status_item.h"
 
 namespace {
-
-struct NoPrefs : ScreenshotPrefs {
-    QString folder;
-    QString systemDerivishotFolder() override { return folder; }
-    QString systemType() override { return QStringLiteral("png"); }
-    void setSystemFolder(const QString&) override {}
-    void setSystemType(const QString&) override {}
-    bool canSteer() const override { return false; }
-};
 
 struct Shell {
     explicit Shell(const QString& dir)
@@ -41,7 +32,7 @@ struct Shell {
           }) {
         delegate.iconGeometry = [this] { return icon; };
     }
-    NoPrefs prefs;
+    FixedPrefs prefs;
     UserDefaults d;
     Settings settings;
     Library library;

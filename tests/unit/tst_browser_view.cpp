@@ -9,29 +9,16 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/screenshot_prefs.h"
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
+#include "support/fixed_prefs.h"
 #include "ui/browser_view.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
 
 namespace {
-
-class FixedPrefs : public ScreenshotPrefs {
-  public:
-    explicit FixedPrefs(QString folder) : folder_(std::move(folder)) {}
-    QString systemDerivishotFolder() override { return folder_; }
-    QString systemType() override { return QStringLiteral("png"); }
-    void setSystemFolder(const QString&) override {}
-    void setSystemType(const QString&) override {}
-    bool canSteer() const override { return false; }
-
-  private:
-    QString folder_;
-};
 
 // A real library over a temporary folder, and the shared models a browser needs.
 struct Env {

@@ -9,26 +9,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/screenshot_prefs.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
+#include "support/fixed_prefs.h"
 #include "ui/app_delegate.h"
 #include "ui/fill_animation.h"
 #include "ui/status_icon.h"
 #include "ui/status_item.h"
 
 namespace {
-
-struct FixedPrefs : ScreenshotPrefs {
-    explicit FixedPrefs(QString f) : folder(std::move(f)) {}
-    QString folder;
-    QString systemDerivishotFolder() override { return folder; }
-    QString systemType() override { return QStringLiteral("png"); }
-    void setSystemFolder(const QString&) override {}
-    void setSystemType(const QString&) override {}
-    bool canSteer() const override { return false; }
-};
 
 QImage render(double fill, int side) {
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
