@@ -10,7 +10,7 @@
 class Thumbs {
   public:
     static constexpr int kDefaultSize = 600;
-    static constexpr qint64 kDefaultCostLimit = 256LL * 1024 * 1024;
+    static constexpr qint64 kDefaultCostLimit = 128LL * 1024 * 1024;
 
     // The cached preview, or a null image. Any thread; never decodes.
     static QImage cached(const QUrl& url);
