@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QUtf8StringView>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,6 +24,9 @@ constexpr size_t kRecLenAt = 16;
 constexpr size_t kTypeAt = 18;
 constexpr size_t kNameAt = 19;
 constexpr size_t kDirBufferSize = 256 * 1024;
+// Folders with fewer files are dated on one thread: a second would cost more to start.
+constexpr size_t kShareAt = 2048;
+constexpr double kGone = std::numeric_limits<double>::quiet_NaN();
 
 struct Found {
     double date;
@@ -63,6 +69,7 @@ class Walker {
         const int fd = open(folders_[index].c_str(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | (index == 0 ? 0 : O_NOFOLLOW));
         if (fd < 0) return;
+        const size_t first = found_.size();
         for (;;) {
             const ssize_t n = getdents64(fd, buffer_.data(), buffer_.size());
             if (n <= 0) break;
@@ -75,7 +82,40 @@ class Walker {
                       subfolders);
             }
         }
+        date(fd, first);
         close(fd);
+    }
+
+    // Dates the files this folder added, from `first` on. Nearly all the scan's
+    // time goes into these statx calls; a large folder shares them with a second
+    // thread. The order of `found_` stays the walk's order.
+    void date(int fd, size_t first) {
+        const size_t count = found_.size() - first;
+        const auto dateRange = [this, fd](size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i) {
+                Found& f = found_[i];
+                char name[256];
+                std::memcpy(name, names_.data() + f.nameAt, f.nameLen);
+                name[f.nameLen] = '\0';
+                struct statx st;
+                const bool ok = statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
+                                      STATX_TYPE | STATX_MTIME | STATX_BTIME, &st) == 0 &&
+                                (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode);
+                // Vanished since it was listed, or not a plain file after all.
+                f.date = ok ? Scan::dateOf(st) : kGone;
+            }
+        };
+        if (count >= kShareAt && std::thread::hardware_concurrency() > 1) {
+            const size_t half = first + count / 2;
+            std::thread helper(dateRange, half, found_.size());
+            dateRange(first, half);
+            helper.join();
+        } else {
+            dateRange(first, found_.size());
+        }
+        found_.erase(std::remove_if(found_.begin() + ptrdiff_t(first), found_.end(),
+                                    [](const Found& f) { return std::isnan(f.date); }),
+                     found_.end());
     }
 
     void entry(int fd, uint32_t index, const char* name, unsigned char type,
@@ -83,7 +123,7 @@ class Walker {
         if (name[0] == '.') return;  // hidden, and "." and ".."
         const size_t len = std::strlen(name);
         const bool candidate = Scan::hasShotExtension(name, len);
-        if (type == DT_UNKNOWN && (candidate || options_.sub)) {
+        if (type == DT_UNKNOWN && !candidate && options_.sub) {
             struct statx st;
             if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &st) != 0)
                 return;
@@ -101,14 +141,10 @@ class Walker {
             folders_.push_back(std::move(path));
             return;
         }
-        if (!candidate || type != DT_REG) return;
+        // Files of unknown type are judged when they are dated.
+        if (!candidate || (type != DT_REG && type != DT_UNKNOWN)) return;
         if (!QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
-        struct statx st;
-        if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                  STATX_TYPE | STATX_MTIME | STATX_BTIME, &st) != 0)
-            return;  // vanished since it was listed
-        if (!(st.stx_mask & STATX_TYPE) || !S_ISREG(st.stx_mode)) return;
-        found_.push_back(Found{Scan::dateOf(st), index, uint32_t(names_.size()), uint32_t(len)});
+        found_.push_back(Found{kGone, index, uint32_t(names_.size()), uint32_t(len)});
         names_.append(name, len);
     }
 

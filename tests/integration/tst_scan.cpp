@@ -99,14 +99,24 @@ class TestScan : public QObject {
                  QStringList{"plain/inside.png"});
     }
 
-    // Dates as the file system gave them: many files made in a row share one,
-    // and those must keep the order of the directory listing.
+    // Shots with equal dates keep the order of the directory listing. Hard links
+    // share one inode and so one birth time: ties for certain, whatever the
+    // clock's resolution. Enough of them that a folder's dating is shared
+    // between two threads.
     void newestFirstTiesInWalkOrder() {
         QTemporaryDir tmp;
-        for (int i = 0; i < 200; ++i)
-            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.png").arg(i)));
-        const QList<Shot> shots = Scan::scan(tmp.path(), {false, 600, nullptr});
-        QCOMPARE(relativePaths(shots, tmp.path()), expectedOrder(tmp.path(), 600));
+        const QString first = tmp.path() + "/tie.png";
+        QVERIFY(ShotFiles::write(first));
+        for (int i = 0; i < 2500; ++i) {
+            QVERIFY(link(QFile::encodeName(first).constData(),
+                         QFile::encodeName(tmp.path() + QStringLiteral("/tie%1.mov").arg(i))
+                             .constData()) == 0);
+        }
+        for (int i = 0; i < 500; ++i)
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/own%1.png").arg(i)));
+        const QList<Shot> shots = Scan::scan(tmp.path(), {false, 5000, nullptr});
+        QCOMPARE(shots.size(), 3001);
+        QCOMPARE(relativePaths(shots, tmp.path()), expectedOrder(tmp.path(), 5000));
         for (int i = 1; i < shots.size(); ++i) QVERIFY(shots[i - 1].date >= shots[i].date);
         for (const Shot& shot : shots)
             QCOMPARE(shot.date, ShotFiles::dateOf(shot.url.toLocalFile()));
