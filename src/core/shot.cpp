@@ -5,7 +5,8 @@
 namespace ShotTypes {
 
 const QSet<QString>& imageExts() {
-    static const QSet<QString> set{"png", "jpg", "jpeg", "heic", "gif", "tif", "tiff", "webp", "bmp"};
+    static const QSet<QString> set{"png", "jpg",  "jpeg", "heic", "gif",
+                                   "tif", "tiff", "webp", "bmp"};
     return set;
 }
 
@@ -28,11 +29,15 @@ QString lowerExtension(QStringView fileName) {
     return last.mid(dot + 1).toString().toLower();
 }
 
-bool isVideoName(QStringView fileName) { return videoExts().contains(lowerExtension(fileName)); }
+bool isVideoName(QStringView fileName) {
+    return videoExts().contains(lowerExtension(fileName));
+}
 
 }  // namespace ShotTypes
 
-QString Shot::fileName() const { return url.fileName(); }
+QString Shot::fileName() const {
+    return url.fileName();
+}
 
 QString Shot::name() const {
     const QString file = fileName();
@@ -40,7 +45,9 @@ QString Shot::name() const {
     return dot > 0 ? file.left(dot) : file;
 }
 
-bool Shot::isVideo() const { return ShotTypes::isVideoName(url.path()); }
+bool Shot::isVideo() const {
+    return ShotTypes::isVideoName(url.path());
+}
 
 QDateTime Shot::dateTime() const {
     return QDateTime::fromMSecsSinceEpoch(qint64(date * 1000.0));
