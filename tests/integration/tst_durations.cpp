@@ -7,6 +7,7 @@
 
 #include "core/durations.h"
 #include "core/media/media_cli.h"
+#include "support/run_tool.h"
 
 #include <limits>
 
@@ -20,27 +21,16 @@ class TstDurations : public QObject {
         return dir_.filePath(QString("m%1.%2").arg(++serial_).arg(suffix));
     }
 
-    static void tool(const QString& program, const QStringList& args) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            QFAIL(qPrintable(program + " is not installed (scripts/deps test)"));
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        QVERIFY2(process.waitForFinished(120000), qPrintable(program));
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-                 qPrintable(program + ": " + process.readAll()));
-    }
-
     // A small movie of `seconds` at `fps` frames a second; `extra` ffmpeg output
     // options shape the container.
     QString movie(double seconds, int fps = 10, const QString& suffix = "mov",
                   const QStringList& extra = {}) {
         const QString file = fresh(suffix);
-        tool("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                   QString("color=c=blue:s=64x48:r=%1").arg(fps), "-t",
-                                   QString::number(seconds), "-c:v", "libx264", "-preset",
-                                   "ultrafast", "-pix_fmt", "yuv420p"} +
-                           extra + QStringList{file});
+        runTool("ffmpeg", QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                      QString("color=c=blue:s=64x48:r=%1").arg(fps), "-t",
+                                      QString::number(seconds), "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-pix_fmt", "yuv420p"} +
+                              extra + QStringList{file});
         return file;
     }
 
@@ -162,8 +152,8 @@ class TstDurations : public QObject {
 
     void audioOnlyMovieHasItsLength() {
         const QString file = fresh("m4v");
-        tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=frequency=440:duration=7", "-c:a", "aac", file});
+        runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=7", "-c:a", "aac", file});
         QCOMPARE(loadAndWait(file), "0:07");
     }
 

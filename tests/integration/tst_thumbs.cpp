@@ -14,6 +14,7 @@
 #include "core/media/image_preview.h"
 #include "core/media/media_cli.h"
 #include "core/thumbs.h"
+#include "support/run_tool.h"
 
 namespace {
 
@@ -64,17 +65,6 @@ class TstThumbs : public QObject {
         return path(QString("f%1.%2").arg(++serial_).arg(suffix));
     }
 
-    static void tool(const QString& program, const QStringList& args) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            QFAIL(qPrintable(program + " is not installed (scripts/deps test)"));
-        QProcess process;
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        QVERIFY2(process.waitForFinished(120000), qPrintable(program));
-        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-                 qPrintable(program + ": " + process.readAll()));
-    }
-
     static void write(const QString& file, const QByteArray& bytes) {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
@@ -93,9 +83,9 @@ class TstThumbs : public QObject {
             const QString png = fresh("png");
             if (!marked(size).save(png)) return {};
             if (format == "gif")
-                tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-i", png, file});
+                runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-i", png, file});
             else
-                tool("heif-enc", {"-q", "90", png, "-o", file});
+                runTool("heif-enc", {"-q", "90", png, "-o", file});
         } else if (!marked(size).save(file, format.toLatin1(), 95)) {
             return {};
         }
@@ -112,9 +102,9 @@ class TstThumbs : public QObject {
                 "drawbox=x=0:y=0:w=iw:h=ih:color=0x14c828:t=fill:enable='gte(t,0.5)'")
                 .arg(size.width())
                 .arg(size.height());
-        tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", filter, "-c:v",
-                        "libx264", "-preset", "ultrafast", "-g", QString::number(gop), "-bf", "2",
-                        "-pix_fmt", "yuv420p", file});
+        runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", filter,
+                           "-c:v", "libx264", "-preset", "ultrafast", "-g", QString::number(gop),
+                           "-bf", "2", "-pix_fmt", "yuv420p", file});
         return file;
     }
 
@@ -206,12 +196,12 @@ class TstThumbs : public QObject {
         // Stored 300x200 with the mark top left; orientation 6 shows it turned a
         // quarter clockwise, so the mark is top right of a 200x300 picture.
         const QString file = picture("jpg", QSize(300, 200));
-        tool("exiftool", {"-q", "-overwrite_original", "-Orientation=6", "-n", file});
+        runTool("exiftool", {"-q", "-overwrite_original", "-Orientation=6", "-n", file});
         checkMarked(loadAndWait(file).image, QSize(200, 300), TopRight);
 
         // The same with a large photo, read through the shrinking decoder.
         const QString big = picture("jpg", QSize(3000, 2000));
-        tool("exiftool", {"-q", "-overwrite_original", "-Orientation=6", "-n", big});
+        runTool("exiftool", {"-q", "-overwrite_original", "-Orientation=6", "-n", big});
         checkMarked(loadAndWait(big).image, QSize(400, 600), TopRight);
     }
 
@@ -223,7 +213,7 @@ class TstThumbs : public QObject {
         QImage green(160, 120, QImage::Format_RGB32);
         green.fill(kGreen);
         QVERIFY(green.save(thumb, "jpg"));
-        tool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, file});
+        runTool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, file});
         checkMarked(loadAndWait(file).image, QSize(600, 450));
     }
 
@@ -233,7 +223,7 @@ class TstThumbs : public QObject {
         const QString file = picture("jpg", QSize(1600, 1200));
         const QString thumb = fresh("jpg");
         QVERIFY(marked(QSize(160, 120)).save(thumb, "jpg"));
-        tool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, file});
+        runTool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, file});
         const QByteArray bytes = readAll(file);
         const QString cut = fresh("jpg");
         write(cut, bytes.left(bytes.size() * 7 / 10));
@@ -368,8 +358,8 @@ class TstThumbs : public QObject {
         QString file = movie(source, gop);
         if (!rotate.isEmpty()) {
             const QString turned = fresh("mov");
-            tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-i", file, "-c", "copy",
-                            "-metadata:s:v:0", "rotate=" + rotate, turned});
+            runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-i", file, "-c", "copy",
+                               "-metadata:s:v:0", "rotate=" + rotate, turned});
             file = turned;
         }
         const QImage image = loadAndWait(file, size).image;
@@ -392,8 +382,8 @@ class TstThumbs : public QObject {
 
     void movieWithoutVideoTrackGivesNone() {
         const QString file = fresh("mov");
-        tool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=frequency=440:duration=2", "-c:a", "aac", file});
+        runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                           "sine=frequency=440:duration=2", "-c:a", "aac", file});
         QVERIFY(loadAndWait(file).image.isNull());
         QVERIFY(Thumbs::cached(QUrl::fromLocalFile(file)).isNull());
     }
