@@ -12,6 +12,7 @@
 #include "core/shot_library.h"
 #include "platform/platform.h"
 #include "ui/browser_panel.h"
+#include "ui/closure_menu_item.h"
 #include "ui/status_item.h"
 
 AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d,
@@ -142,14 +143,15 @@ void AppDelegate::resetPanel() {
 
 void AppDelegate::statusMenu(QMenu& menu) {
     QPointer<AppDelegate> self(this);
-    menu.addAction(QStringLiteral("열기"), this, [self] {
+    ClosureMenuItem::add(menu, QStringLiteral("열기"), [self] {
         if (self) self->show();
     });
-    menu.addAction(QStringLiteral("폴더 열기"), this,
-                   [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(settings_.folder())); });
-    menu.addAction(QStringLiteral("창 위치 처음으로"), this, [self] {
+    ClosureMenuItem::add(menu, QStringLiteral("폴더 열기"), [self] {
+        if (self) QDesktopServices::openUrl(QUrl::fromLocalFile(self->settings_.folder()));
+    });
+    ClosureMenuItem::add(menu, QStringLiteral("창 위치 처음으로"), [self] {
         if (self) self->resetPanel();
     });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("종료"), qApp, &QCoreApplication::quit);
+    ClosureMenuItem::add(menu, QStringLiteral("종료"), [] { QCoreApplication::quit(); });
 }

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QNativeGestureEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -20,6 +21,7 @@
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
+#include "ui/closure_menu_item.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
@@ -200,13 +202,15 @@ QWidget* BrowserView::buildHeader() {
     gear_->setAttribute(Qt::WA_Hover);
     gear_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* menu = new QMenu(gear_);
-    menu->addAction(QStringLiteral("설정…"), this, [this] {
-        if (onSettings_) onSettings_();
+    QPointer<BrowserView> self(this);
+    ClosureMenuItem::add(*menu, QStringLiteral("설정…"), [self] {
+        if (self && self->onSettings_) self->onSettings_();
     });
-    menu->addAction(QStringLiteral("폴더 열기"), this,
-                    [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(settings_.folder())); });
+    ClosureMenuItem::add(*menu, QStringLiteral("폴더 열기"), [self] {
+        if (self) QDesktopServices::openUrl(QUrl::fromLocalFile(self->settings_.folder()));
+    });
     menu->addSeparator();
-    menu->addAction(QStringLiteral("종료"), this, [] { QCoreApplication::quit(); });
+    ClosureMenuItem::add(*menu, QStringLiteral("종료"), [] { QCoreApplication::quit(); });
     gear_->setMenu(menu);
     row->addWidget(gear_, 0, Qt::AlignVCenter);
     return header;

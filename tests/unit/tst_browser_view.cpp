@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 #include <memory>
@@ -100,6 +102,25 @@ class TestBrowserView : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
+    void gearMenuItemsAndSettings() {
+        Env env;
+        int settingsAsked = 0;
+        BrowserView view(*env.lib, *env.settings, env.sel, *env.d, [&] { ++settingsAsked; });
+        QMenu* menu = nullptr;
+        for (auto* b : view.findChildren<QToolButton*>())
+            if (b->menu()) menu = b->menu();
+        QVERIFY(menu);
+        QStringList titles;
+        for (QAction* a : menu->actions()) {
+            titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+            QVERIFY(a->shortcut().isEmpty());
+        }
+        QCOMPARE(titles, (QStringList{QStringLiteral("설정…"), QStringLiteral("폴더 열기"),
+                                      QStringLiteral("-"), QStringLiteral("종료")}));
+        menu->actions().at(0)->trigger();
+        QCOMPARE(settingsAsked, 1);
+    }
+
     void emptyStates_data() {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<bool>("videoTab");
