@@ -12,8 +12,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <set>
 #include <string>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,9 +34,13 @@ constexpr double kGone = std::numeric_limits<double>::quiet_NaN();
 struct Found {
     double date;
     uint32_t folder;  // index into the walked folders
-    uint32_t nameAt;  // offset into the name arena
+    uint32_t nameAt;  // offset into the name arena, where the name ends with a NUL
     uint32_t nameLen;
+    bool dated;  // already stat'ed while listing
 };
+
+constexpr unsigned kStatFields = STATX_TYPE | STATX_MTIME | STATX_BTIME;
+constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 class Walker {
   public:
@@ -69,6 +76,13 @@ class Walker {
         const int fd = open(folders_[index].c_str(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC | (index == 0 ? 0 : O_NOFOLLOW));
         if (fd < 0) return;
+        // A bind mount (or any other loop) can show one folder at several places,
+        // even inside itself: each is walked once.
+        struct stat self;
+        if (fstat(fd, &self) != 0 || !walked_.insert({self.st_dev, self.st_ino}).second) {
+            close(fd);
+            return;
+        }
         const size_t first = found_.size();
         for (;;) {
             const ssize_t n = getdents64(fd, buffer_.data(), buffer_.size());
@@ -94,25 +108,27 @@ class Walker {
         const auto dateRange = [this, fd](size_t from, size_t to) {
             for (size_t i = from; i < to; ++i) {
                 Found& f = found_[i];
-                char name[256];
-                std::memcpy(name, names_.data() + f.nameAt, f.nameLen);
-                name[f.nameLen] = '\0';
+                if (f.dated) continue;
                 struct statx st;
-                const bool ok = statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT,
-                                      STATX_TYPE | STATX_MTIME | STATX_BTIME, &st) == 0 &&
-                                (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode);
+                const bool ok =
+                    statx(fd, names_.data() + f.nameAt, kStatFlags, kStatFields, &st) == 0 &&
+                    (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode);
                 // Vanished since it was listed, or not a plain file after all.
                 f.date = ok ? Scan::dateOf(st) : kGone;
             }
         };
+        std::thread helper;
+        size_t half = found_.size();
         if (count >= kShareAt && std::thread::hardware_concurrency() > 1) {
-            const size_t half = first + count / 2;
-            std::thread helper(dateRange, half, found_.size());
-            dateRange(first, half);
-            helper.join();
-        } else {
-            dateRange(first, found_.size());
+            try {
+                helper = std::thread(dateRange, first + count / 2, found_.size());
+                half = first + count / 2;
+            } catch (const std::system_error&) {
+                // No thread to be had (a process or memory limit): date them all here.
+            }
         }
+        dateRange(first, half);
+        if (helper.joinable()) helper.join();
         found_.erase(std::remove_if(found_.begin() + ptrdiff_t(first), found_.end(),
                                     [](const Found& f) { return std::isnan(f.date); }),
                      found_.end());
@@ -123,11 +139,16 @@ class Walker {
         if (name[0] == '.') return;  // hidden, and "." and ".."
         const size_t len = std::strlen(name);
         const bool candidate = Scan::hasShotExtension(name, len);
-        if (type == DT_UNKNOWN && !candidate && options_.sub) {
-            struct statx st;
-            if (statx(fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &st) != 0)
+        // Some file systems do not report types: what matters is asked, and a file
+        // stat'ed here is dated at once (a folder named "old.png" is still walked).
+        struct statx st;
+        bool dated = false;
+        if (type == DT_UNKNOWN && (candidate || options_.sub)) {
+            if (statx(fd, name, kStatFlags, candidate ? kStatFields : STATX_TYPE, &st) != 0 ||
+                !(st.stx_mask & STATX_TYPE))
                 return;
             type = S_ISDIR(st.stx_mode) ? DT_DIR : S_ISREG(st.stx_mode) ? DT_REG : DT_LNK;
+            dated = type == DT_REG;
         }
         if (type == DT_DIR) {
             if (!options_.sub || !QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
@@ -141,11 +162,11 @@ class Walker {
             folders_.push_back(std::move(path));
             return;
         }
-        // Files of unknown type are judged when they are dated.
-        if (!candidate || (type != DT_REG && type != DT_UNKNOWN)) return;
+        if (!candidate || type != DT_REG) return;
         if (!QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
-        found_.push_back(Found{kGone, index, uint32_t(names_.size()), uint32_t(len)});
-        names_.append(name, len);
+        found_.push_back(Found{dated ? Scan::dateOf(st) : kGone, index, uint32_t(names_.size()),
+                               uint32_t(len), dated});
+        names_.append(name, len + 1);  // with its NUL, for statx
     }
 
     const Scan::Options& options_;
@@ -153,6 +174,7 @@ class Walker {
     std::vector<std::string> folders_;
     std::string names_;
     std::vector<Found> found_;
+    std::set<std::pair<dev_t, ino_t>> walked_;
 };
 
 }  // namespace

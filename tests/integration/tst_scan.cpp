@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "core/scan.h"
+#include "support/run_tool.h"
 #include "support/shot_files.h"
 
 namespace {
@@ -33,6 +35,35 @@ QStringList expectedOrder(const QString& folder, int limit) {
     for (const auto& [date, name] : dated.first(std::min<qsizetype>(limit, dated.size())))
         names.append(name);
     return names;
+}
+
+// The real command line's list of `folder`, run inside a mount namespace of its
+// own after `setup` (a shell script given the folder as $1), so whatever it
+// mounts goes away with it. Skips the test where mounting is not allowed.
+QStringList listAfterMounting(const QString& setup, const QString& folder, bool* skipped) {
+    *skipped = false;
+    QProcess probe;
+    probe.start("unshare", {"-m", "sh", "-c", "mount -t tmpfs none /mnt"});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        *skipped = true;
+        return {};
+    }
+    QProcess list;
+    list.start("unshare",
+               {"-m", "sh", "-c", setup + "\nexec \"$ZZ_BINARY\" --list --subfolders \"$1\"", "sh",
+                folder});
+    if (!list.waitForFinished(60000) || list.exitStatus() != QProcess::NormalExit ||
+        list.exitCode() != 0) {
+        qWarning() << list.readAllStandardError();
+        return {"(failed)"};
+    }
+    QStringList paths;
+    for (const QByteArray& line : list.readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            paths.append(
+                QDir(folder).relativeFilePath(QString::fromUtf8(line.split('\t').first())));
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 }  // namespace
@@ -240,6 +271,67 @@ class TestScan : public QObject {
         QVERIFY(found.contains("top.png"));
         QVERIFY(found.contains(QStringList(100, "d").join(u'/') + "/bottom.png"));
         QCOMPARE(found.size(), 2);
+    }
+
+    // ext2 without the "filetype" feature lists every entry as DT_UNKNOWN: a
+    // folder with a picture's name is walked, files are still dated.
+    void entriesOfUnknownType() {
+        QTemporaryDir tmp;
+        const QString image = tmp.path() + "/untyped.img";
+        const QString mountPoint = tmp.path() + "/mnt";
+        QVERIFY(QDir().mkpath(mountPoint));
+        runTool("truncate", {"-s", "4M", image});
+        runTool("mkfs.ext2", {"-q", "-O", "^filetype", image});
+        if (QTest::currentTestFailed()) return;
+        bool skipped;
+        const QStringList found = listAfterMounting(
+            "mount -o loop " + image +
+                " \"$1\" || exit 3\ncd \"$1\" && mkdir -p old.png sub/deep && "
+                ": > old.png/inner.png && : > a.png && : > sub/deep/b.mov && : > notes.txt",
+            mountPoint, &skipped);
+        if (skipped) QSKIP("mounting needs root");
+        QCOMPARE(found, (QStringList{"a.png", "old.png/inner.png", "sub/deep/b.mov"}));
+    }
+
+    // A folder bound inside itself shows the same files again at every level: each
+    // file is listed once, at the first place the walk meets it.
+    void bindMountLoopsAreWalkedOnce() {
+        QTemporaryDir tmp;
+        QVERIFY(ShotFiles::write(tmp.path() + "/top.png"));
+        QVERIFY(ShotFiles::write(tmp.path() + "/a/in.png"));
+        QVERIFY(QDir().mkpath(tmp.path() + "/a/loop"));
+        bool skipped;
+        const QStringList found =
+            listAfterMounting("mount --bind \"$1\" \"$1/a/loop\" || exit 3", tmp.path(), &skipped);
+        if (skipped) QSKIP("mounting needs root");
+        QCOMPARE(found, (QStringList{"a/in.png", "top.png"}));
+    }
+
+    // A large folder is dated on a second thread; when none can be started the
+    // whole folder is dated on the scan's own.
+    void noHelperThread() {
+        QTemporaryDir tmp;
+        for (int i = 0; i < 2500; ++i)
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.png").arg(i)));
+        pthread_attr_t old;
+        QCOMPARE(pthread_getattr_default_np(&old), 0);
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        // No address space holds a stack this large: every new thread fails.
+        pthread_attr_setstacksize(&huge, size_t(1) << 46);
+        QCOMPARE(pthread_setattr_default_np(&huge), 0);
+        bool threadsFail = false;
+        try {
+            std::thread([] {}).join();
+        } catch (const std::system_error&) {
+            threadsFail = true;
+        }
+        const QList<Shot> shots = Scan::scan(tmp.path(), {true, 5000, nullptr});
+        pthread_setattr_default_np(&old);
+        pthread_attr_destroy(&huge);
+        pthread_attr_destroy(&old);
+        QVERIFY(threadsFail);
+        QCOMPARE(shots.size(), 2500);
     }
 
     // Files vanishing while the walk runs are left out; nothing else goes wrong.
