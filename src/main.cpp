@@ -8,6 +8,7 @@
 #include "app/media_commands.h"
 #include "app/single_instance.h"
 #include "core/folder_watch.h"
+#include "core/media/decode_limit.h"
 #include "core/screenshot_prefs.h"
 #include "core/selection.h"
 #include "core/settings_store.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zivozorid"));
     QApplication::setApplicationName(QStringLiteral("zivozorid"));
     QApplication::setApplicationVersion(QStringLiteral(ZZ_VERSION));
+    DecodeLimit::install();
 
     // Command-line uses print and exit without starting the tray.
     if (argc > 1) {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
 #include "core/media/media_cli.h"
 #include "core/thumbs.h"
@@ -482,23 +483,30 @@ class TstThumbs : public QObject {
         QTest::newRow("png palette") << "png" << int(QImage::Format_Indexed8) << false;
         QTest::newRow("bmp") << "bmp" << int(QImage::Format_RGB32) << false;
         QTest::newRow("tiff") << "tiff" << int(QImage::Format_RGB32) << false;
+        QTest::newRow("heic") << "heic" << int(QImage::Format_RGB32) << false;
     }
     void overFullDecodeBudget() {
         QFETCH(QString, format);
         QFETCH(int, imageFormat);
         QFETCH(bool, made);
-        const QString file = fresh(format);
-        QImage source = marked(QSize(3000, 2000));
-        if (imageFormat == QImage::Format_Indexed8)
-            source = source.convertToFormat(QImage::Format_Indexed8, {kBlue.rgb(), kRed.rgb()});
-        else
-            source = source.convertToFormat(QImage::Format(imageFormat));
-        QVERIFY(source.save(file, format.toLatin1(), 95));
+        QString file;
+        if (format == "heic") {
+            file = picture(format, QSize(1200, 800));
+        } else {
+            file = fresh(format);
+            QImage source = marked(QSize(1200, 800));
+            if (imageFormat == QImage::Format_Indexed8)
+                source = source.convertToFormat(QImage::Format_Indexed8, {kBlue.rgb(), kRed.rgb()});
+            else
+                source = source.convertToFormat(QImage::Format(imageFormat));
+            QVERIFY(source.save(file, format.toLatin1(), 95));
+        }
+        QVERIFY(!file.isEmpty() && !QTest::currentTestFailed());
 
-        const qint64 old = ImagePreview::fullDecodeLimit();
-        ImagePreview::setFullDecodeLimit(1024 * 1024);  // 3000 x 2000 is over it
+        const qint64 old = DecodeLimit::bytes();
+        DecodeLimit::install(1024 * 1024);  // 1200 x 800 is over it
         const QImage image = Thumbs::make(QUrl::fromLocalFile(file));
-        ImagePreview::setFullDecodeLimit(old);
+        DecodeLimit::install(old);
         if (made)
             checkMarked(image, QSize(600, 400));
         else

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/media/decode_limit.h"
 #include "core/media/heif_library.h"
 #include "core/media/media_log.h"
 #include "core/media/preview_size.h"
@@ -13,9 +14,6 @@
 namespace HeifPreview {
 
 namespace {
-
-// Past this the picture is refused rather than held in memory at full size.
-constexpr qint64 kMaxPixels = 256LL * 1000 * 1000;
 
 struct ContextFree {
     void operator()(heif_context* context) const { Heif::get()->heif_context_free(context); }
@@ -71,7 +69,13 @@ QImage read(const QString& path, int size) {
 
     const qint64 width = heif->heif_image_handle_get_width(handle.get());
     const qint64 height = heif->heif_image_handle_get_height(handle.get());
-    if (width <= 0 || height <= 0 || width * height > kMaxPixels) return {};
+    // libheif decodes nothing smaller than the whole picture, and holds its
+    // colour planes and the RGB result at once.
+    constexpr int kBytesPerPixel = 5;
+    if (width <= 0 || height <= 0 || !DecodeLimit::allowsWhole(width * height, kBytesPerPixel)) {
+        qCDebug(lcMedia) << "HEIC too large to decode" << path << width << height;
+        return {};
+    }
 
     const bool alpha = heif->heif_image_handle_has_alpha_channel(handle.get());
     heif_image* rawImage = nullptr;

@@ -3,9 +3,8 @@
 #include <QFile>
 #include <QImageReader>
 #include <algorithm>
-#include <atomic>
-#include <mutex>
 
+#include "core/media/decode_limit.h"
 #include "core/media/heif_preview.h"
 #include "core/media/jpeg_end.h"
 #include "core/media/media_log.h"
@@ -17,11 +16,6 @@ namespace {
 
 // Past this even a shrinking reader would spend seconds on one cell.
 constexpr qint64 kMaxPixels = 256LL * 1000 * 1000;
-// Qt's own guard, global to the process: the most a reader may allocate for one
-// picture, so a header that lies about its size fails instead of taking memory.
-constexpr int kAllocationLimitMiB = 256;
-
-std::atomic<qint64> fullDecodeBytes{kDefaultFullDecodeLimit};
 
 QByteArray head(const QString& path) {
     QFile file(path);
@@ -64,21 +58,10 @@ bool shrinksWhileDecoding(const QByteArray& format, QImage::Format pixels) {
 
 }  // namespace
 
-void setFullDecodeLimit(qint64 bytes) {
-    fullDecodeBytes = std::max<qint64>(bytes, 0);
-}
-
-qint64 fullDecodeLimit() {
-    return fullDecodeBytes;
-}
-
 QImage read(const QString& path, int size) {
     if (size <= 0) return {};
     const QByteArray start = head(path);
     if (HeifPreview::isHeif(start)) return HeifPreview::read(path, size);
-
-    static std::once_flag limitOnce;
-    std::call_once(limitOnce, [] { QImageReader::setAllocationLimit(kAllocationLimitMiB); });
 
     QImageReader reader(path);
     if (const QByteArray known = formatOf(start); !known.isEmpty()) {
@@ -106,7 +89,7 @@ QImage read(const QString& path, int size) {
 
     const QSize target = PreviewSize::fitted(stored, size);
     const QImage::Format pixelFormat = reader.imageFormat();
-    const bool fitsInMemory = pixels * bytesPerPixel(pixelFormat) <= fullDecodeBytes;
+    const bool fitsInMemory = DecodeLimit::allowsWhole(pixels, bytesPerPixel(pixelFormat));
     if (target != stored) {
         // libjpeg's scaled decoding is several times faster than a full decode.
         // Qt's PNG shrinking is slower than a full read and a smooth scale (the

@@ -20,10 +20,14 @@ QImage fitted(QImage image, int longest) {
     const QSize target = fitted(image.size(), longest);
     if (!target.isValid()) return {};
     if (target == image.size()) return image;
-    // The smooth scaling works on premultiplied pixels; converted in place, the
-    // picture is not copied once more at full size.
-    if (image.format() == QImage::Format_ARGB32)
-        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    // The smooth scaling works on 32-bit premultiplied pixels. Left to itself it
+    // hands indexed and 1-bit pictures back in their own narrow format, dithered
+    // to the palette or worse; so every kind is widened first (in place for
+    // ARGB32, so the picture is not copied once more at full size).
+    if (image.format() != QImage::Format_RGB32 &&
+        image.format() != QImage::Format_ARGB32_Premultiplied)
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                : QImage::Format_RGB32);
     return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
