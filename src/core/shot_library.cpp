@@ -37,7 +37,8 @@ void Library::start() {
 }
 
 void Library::watch() {
-    watching_ = folderWatch_ && folderWatch_->watch(settings_.folder());
+    watching_ =
+        folderWatch_ && folderWatch_->watch(settings_.folder(), settings_.includeSubfolders());
 }
 
 void Library::changed() {

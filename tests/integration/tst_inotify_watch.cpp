@@ -41,6 +41,12 @@ class TestInotifyWatch : public QObject {
     Q_OBJECT
 
   private:
+    // Watches `folder` and waits for the walk below it to finish.
+    static void started(InotifyWatch& watch, const QString& folder, bool subfolders = true) {
+        QVERIFY(watch.watch(folder, subfolders));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle(), 30000);
+    }
+
     // Waits for a change to be reported, then for the batch window to close.
     static void changedAndSettled(QSignalSpy& spy, InotifyWatch& watch, int before) {
         QTRY_VERIFY_WITH_TIMEOUT(spy.count() > before, 5000);
@@ -57,22 +63,64 @@ class TestInotifyWatch : public QObject {
     }
 
   private Q_SLOTS:
-    void unusableFolders_data() {
-        QTest::addColumn<QString>("relative");
-        QTest::newRow("missing") << "missing";
-        QTest::newRow("a file") << "file.png";
-        QTest::newRow("empty path") << "";
-    }
     // No watch, no signal, and the watch that was running before is gone too.
-    void unusableFolders() {
-        QFETCH(QString, relative);
+    void emptyPathIsNoWatch() {
         QTemporaryDir tmp;
-        QVERIFY(ShotFiles::write(tmp.path() + "/file.png"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(tmp.path()));
-        QVERIFY(!watch.watch(relative.isEmpty() ? QString() : tmp.path() + u'/' + relative));
+        CHECKED(started(watch, tmp.path()));
+        QVERIFY(!watch.watch(QString(), true));
         QCOMPARE(watch.watchedFolderCount(), 0);
         QVERIFY(watch.isIdle());
+    }
+
+    // A folder that is not there yet is waited for at its nearest ancestor: its
+    // coming is one change, and from then on it is watched like any other.
+    void missingFolderIsWaitedFor_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("made a part at a time") << "steps";
+        QTest::newRow("made at once") << "mkpath";
+        QTest::newRow("a file in the way") << "file";
+        QTest::newRow("moved in") << "moved";
+        QTest::newRow("a link to a folder") << "link";
+    }
+    void missingFolderIsWaitedFor() {
+        QFETCH(QString, how);
+        QTemporaryDir tmp;
+        QTemporaryDir elsewhere;
+        const QString root = tmp.path() + (how == "file" ? "/shots" : "/a/b/shots");
+        if (how == "file") QVERIFY(ShotFiles::write(root));
+        InotifyWatch watch;
+        CHECKED(started(watch, root));
+        QVERIFY(!watch.isArmed());
+        QSignalSpy spy(&watch, &FolderWatch::changed);
+
+        if (how == "steps") {
+            QVERIFY(QDir(tmp.path()).mkdir("a"));
+            QVERIFY(QDir(tmp.path()).mkdir("a/b"));
+            QVERIFY(QDir(tmp.path()).mkdir("a/b/other"));
+            QVERIFY(ShotFiles::write(tmp.path() + "/a/b/other/x.png"));
+            QTRY_VERIFY(watch.isIdle());
+            QCOMPARE(spy.count(), 0);  // nothing there yet that the list could show
+            QVERIFY(QDir(tmp.path()).mkdir("a/b/shots"));
+        } else if (how == "mkpath") {
+            QVERIFY(QDir().mkpath(root));
+        } else if (how == "file") {
+            QVERIFY(QFile::remove(root));
+            QVERIFY(QDir().mkpath(root));
+        } else if (how == "moved") {
+            QVERIFY(ShotFiles::write(elsewhere.path() + "/a/b/shots/in.png"));
+            QVERIFY(QFile::rename(elsewhere.path() + "/a", tmp.path() + "/a"));
+        } else if (how == "link") {
+            QVERIFY(QDir().mkpath(elsewhere.path() + "/real"));
+            QVERIFY(QDir().mkpath(tmp.path() + "/a/b"));
+            QVERIFY(QFile::link(elsewhere.path() + "/real", root));
+        }
+        CHECKED(changedAndSettled(spy, watch, 0));
+        QVERIFY(watch.isArmed());
+        QVERIFY(ShotFiles::write(root + "/sub/new.png"));
+        const int before = spy.count();
+        QVERIFY(ShotFiles::write(root + "/sub/later.png"));
+        QTRY_VERIFY(spy.count() > before);
     }
 
     void unreadableFolder() {
@@ -80,7 +128,7 @@ class TestInotifyWatch : public QObject {
         QTemporaryDir tmp;
         QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::WriteOwner));
         InotifyWatch watch;
-        const bool ok = watch.watch(tmp.path());
+        const bool ok = watch.watch(tmp.path(), true);
         QVERIFY(QFile::setPermissions(
             tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         QVERIFY(!ok);
@@ -91,7 +139,7 @@ class TestInotifyWatch : public QObject {
     void batching() {
         QTemporaryDir tmp;
         InotifyWatch watch;
-        QVERIFY(watch.watch(tmp.path()));
+        CHECKED(started(watch, tmp.path()));
         QSignalSpy spy(&watch, &FolderWatch::changed);
         QElapsedTimer sinceFirst;
         int followUps = 0;
@@ -131,7 +179,7 @@ class TestInotifyWatch : public QObject {
         QVERIFY(ShotFiles::write(root + "/.hidden/y.png"));
         QVERIFY(QDir().mkpath(root + "/empty"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(root));
+        CHECKED(started(watch, root));
         QSignalSpy spy(&watch, &FolderWatch::changed);
 
         bool done = false;
@@ -166,7 +214,7 @@ class TestInotifyWatch : public QObject {
         QVERIFY(ShotFiles::write(tmp.path() + "/before.png"));
         QVERIFY(ShotFiles::write(tmp.path() + "/sub/before.png"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(tmp.path()));
+        CHECKED(started(watch, tmp.path()));
         QSignalSpy spy(&watch, &FolderWatch::changed);
         QFile file(tmp.path() + "/sub/before.png");
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -205,7 +253,7 @@ class TestInotifyWatch : public QObject {
         const QString root = tmp.path();
         QVERIFY(ShotFiles::write(root + "/sub/deep/er/x.png"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(root));
+        CHECKED(started(watch, root));
         QSignalSpy spy(&watch, &FolderWatch::changed);
 
         if (how == u"made") QVERIFY(QDir(root).mkdir("a"));
@@ -235,7 +283,7 @@ class TestInotifyWatch : public QObject {
         QVERIFY(ShotFiles::write(outside.path() + "/target/y.png"));
         QVERIFY(QFile::link(outside.path() + "/target", tmp.path() + "/link"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(tmp.path()));
+        CHECKED(started(watch, tmp.path()));
         QSignalSpy spy(&watch, &FolderWatch::changed);
         QVERIFY(QFile::rename(tmp.path() + "/leaving", outside.path() + "/left"));
         CHECKED(changedAndSettled(spy, watch, 0));
@@ -252,8 +300,8 @@ class TestInotifyWatch : public QObject {
         QTemporaryDir newFolder;
         QVERIFY(QDir(oldFolder.path()).mkdir("sub"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(oldFolder.path()));
-        QVERIFY(watch.watch(newFolder.path()));
+        CHECKED(started(watch, oldFolder.path()));
+        CHECKED(started(watch, newFolder.path()));
         QVERIFY(ShotFiles::write(oldFolder.path() + "/a.png"));
         QVERIFY(ShotFiles::write(oldFolder.path() + "/sub/b.png"));
         CHECKED(onlySentinelSeen(watch, newFolder.path(), 0));
@@ -269,7 +317,7 @@ class TestInotifyWatch : public QObject {
         QVERIFY(ShotFiles::write(root + "/renaming/deep/x.png"));
         QVERIFY(ShotFiles::write(root + "/leaving/x.png"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(root));
+        CHECKED(started(watch, root));
         QCOMPARE(watch.watchedFolderCount(), 4);
         QSignalSpy spy(&watch, &FolderWatch::changed);
         // Three events per file (create, modify, close), all queued before any is read.
@@ -299,7 +347,8 @@ class TestInotifyWatch : public QObject {
         QTest::newRow("replaced by a file") << "file";
         QTest::newRow("moved away") << "moved";
     }
-    // Reported, so the list empties; then the watch is gone until the next watch().
+    // Reported, so the list empties; then the folder is waited for, and followed
+    // again when it is back.
     void rootGoes() {
         QFETCH(QString, how);
         QTemporaryDir tmp;
@@ -307,7 +356,7 @@ class TestInotifyWatch : public QObject {
         const QString root = tmp.path() + "/shots";
         QVERIFY(ShotFiles::write(root + "/sub/a.png"));
         InotifyWatch watch;
-        QVERIFY(watch.watch(root));
+        CHECKED(started(watch, root));
         QSignalSpy spy(&watch, &FolderWatch::changed);
         if (how == u"moved") {
             QVERIFY(QFile::rename(root, elsewhere.path() + "/shots"));
@@ -316,8 +365,34 @@ class TestInotifyWatch : public QObject {
             if (how == u"file") QVERIFY(ShotFiles::write(root));
         }
         CHECKED(changedAndSettled(spy, watch, 0));
+        QVERIFY(!watch.isArmed());
         QCOMPARE(watch.watchedFolderCount(), 0);
-        QVERIFY(watch.watch(tmp.path()));
+
+        // What happens where it went no longer counts; its return does.
+        if (how == u"moved") QVERIFY(ShotFiles::write(elsewhere.path() + "/shots/sub/b.png"));
+        if (how == u"file") QVERIFY(QFile::remove(root));
+        const int before = spy.count();
+        QVERIFY(ShotFiles::write(root + "/back/again.png"));
+        CHECKED(changedAndSettled(spy, watch, before));
+        QVERIFY(watch.isArmed());
+        QTRY_VERIFY(watch.isWatching(bytes(root + "/back")));
+        CHECKED(onlySentinelSeen(watch, root, watch.eventCount()));
+    }
+
+    // Without subfolders only the top folder is watched: nothing below it can
+    // change the list.
+    void withoutSubfoldersOnlyTheTop() {
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        QVERIFY(ShotFiles::write(root + "/sub/deep/x.png"));
+        InotifyWatch watch;
+        CHECKED(started(watch, root, false));
+        QCOMPARE(watch.watchedFolderCount(), 1);
+        QVERIFY(ShotFiles::write(root + "/sub/new.png"));
+        QVERIFY(ShotFiles::write(root + "/sub/deep/new.png"));
+        QVERIFY(QDir(root).mkdir("sub/made"));
+        CHECKED(onlySentinelSeen(watch, root, 0));
+        QCOMPARE(watch.watchedFolderCount(), 1);
     }
 
     // Paths past PATH_MAX cannot be watched; the rest of the tree still is.
@@ -327,7 +402,10 @@ class TestInotifyWatch : public QObject {
         QVERIFY(ShotFiles::makeChain(root, "long-folder-name", 400));
         for (int i = 0; i < 500; ++i) QVERIFY(QDir(root).mkpath(QStringLiteral("wide/w%1").arg(i)));
         InotifyWatch watch;
-        QVERIFY(watch.watch(root));
+        // The walk runs on its own thread: the caller, the panel's, never waits for it.
+        QVERIFY(watch.watch(root, true));
+        QCOMPARE(watch.watchedFolderCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle(), 30000);
         QVERIFY(watch.watchedFolderCount() > 500);
         QSignalSpy spy(&watch, &FolderWatch::changed);
         const QString shallowChain = QStringList(100, "long-folder-name").join(u'/');
@@ -342,5 +420,117 @@ class TestInotifyWatch : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestInotifyWatch)
+// Cases that need a namespace of their own (a watch limit, mounts): the
+// program runs itself again inside one, with ZZ_NAMESPACE_CASE naming the case.
+class NamespaceCases : public QObject {
+    Q_OBJECT
+
+    int limitMessages_ = 0;
+
+  private Q_SLOTS:
+    // The user's watches run out half way down the tree: what is watched stays
+    // watched, the log says so once, and changes still come through.
+    void watchLimit() {
+        static NamespaceCases* self = this;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (text.contains("watch limit")) ++self->limitMessages_;
+            std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        QTemporaryDir tmp;
+        const QString root = tmp.path();
+        for (int i = 0; i < 20; ++i) QVERIFY(QDir(root).mkpath(QStringLiteral("d%1").arg(i)));
+        InotifyWatch watch;
+        QVERIFY(watch.watch(root, true));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle(), 30000);
+        QVERIFY2(watch.watchedFolderCount() < 21, QByteArray::number(watch.watchedFolderCount()));
+        QVERIFY(watch.watchedFolderCount() > 1);
+        QSignalSpy spy(&watch, &FolderWatch::changed);
+        QVERIFY(QDir(root).mkpath("more/and/more"));
+        QTRY_VERIFY(spy.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle(), 30000);
+        const int before = spy.count();
+        QVERIFY(ShotFiles::write(root + "/new.png"));
+        QTRY_VERIFY(spy.count() > before);
+        QCOMPARE(limitMessages_, 1);
+    }
+
+    // Unmounted: the list empties and the folder below the mount point is
+    // watched; mounted again: the new one is, and that is a change too.
+    void unmountAndMount() {
+        QTemporaryDir tmp;
+        const QString root = tmp.path() + "/disk";
+        QVERIFY(QDir().mkpath(root));
+        const auto run = [](const QStringList& args) {
+            QProcess process;
+            process.start(args.first(), args.mid(1));
+            return process.waitForFinished(30000) && process.exitCode() == 0;
+        };
+        QVERIFY(run({"mount", "-t", "tmpfs", "first", root}));
+        QVERIFY(ShotFiles::write(root + "/sub/a.png"));
+        InotifyWatch watch;
+        QVERIFY(watch.watch(root, true));
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle(), 30000);
+        QSignalSpy spy(&watch, &FolderWatch::changed);
+
+        QVERIFY(run({"umount", root}));
+        QTRY_VERIFY(spy.count() > 0);
+        QTRY_VERIFY(watch.isIdle());
+        QVERIFY(watch.isArmed());
+        QVERIFY(!watch.isWatching(bytes(root + "/sub")));
+
+        int before = spy.count();
+        QVERIFY(run({"mount", "-t", "tmpfs", "second", root}));
+        QTRY_VERIFY(spy.count() > before);
+        QTRY_VERIFY(watch.isIdle());
+        before = spy.count();
+        QVERIFY(ShotFiles::write(root + "/b.png"));
+        QTRY_VERIFY(spy.count() > before);
+        QVERIFY(run({"umount", root}));
+    }
+};
+
+class TestInotifyNamespaces : public QObject {
+    Q_OBJECT
+
+    // Runs one case of NamespaceCases in `unshare` with `options`, after `setup`.
+    static void runInNamespace(const QStringList& options, const QString& setup,
+                               const QString& name) {
+        QProcess probe;
+        probe.start("unshare", options + QStringList{"true"});
+        if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+            QSKIP("no namespaces to be had here");
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("ZZ_NAMESPACE_CASE", name);
+        child.setProcessEnvironment(env);
+        child.start("unshare",
+                    options + QStringList{"sh", "-c", setup + "\nexec \"$0\" \"$1\"",
+                                          QCoreApplication::applicationFilePath(), name});
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAllStandardOutput() + child.readAllStandardError();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        QVERIFY2(output.contains("PASS   : NamespaceCases::" + name.toLatin1()),
+                 output.constData());
+    }
+
+  private Q_SLOTS:
+    void watchLimit() {
+        // Each user namespace has its own limit, so this one changes nothing outside.
+        runInNamespace({"-r"}, "echo 8 > /proc/sys/user/max_inotify_watches || exit 3",
+                       "watchLimit");
+    }
+    void unmountAndMount() { runInNamespace({"-m"}, ":", "unmountAndMount"); }
+};
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (const QByteArray name = qgetenv("ZZ_NAMESPACE_CASE"); !name.isEmpty()) {
+        NamespaceCases cases;
+        return QTest::qExec(&cases, argc, argv);
+    }
+    TestInotifyWatch watch;
+    TestInotifyNamespaces namespaces;
+    return QTest::qExec(&watch, argc, argv) | QTest::qExec(&namespaces, argc, argv);
+}
 #include "tst_inotify_watch.moc"

@@ -367,18 +367,30 @@ class TestLibrary : public QObject {
         QVERIFY(ShotFiles::write(folder));  // and a file takes its name
         CHECKED(published(spy, 2));
         QVERIFY(library.shots().isEmpty());
+        // Back as a folder: followed again without a restart.
+        QVERIFY(QFile::remove(folder));
+        QVERIFY(ShotFiles::write(folder + "/b.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(library.shots()), QStringList{"b"}, 10000);
     }
 
-    void noWatchForAMissingFolder() {
+    // As on a fresh account, where the desktop makes its screenshot folder with
+    // the first screenshot: the folder's coming is seen, and the list shows it.
+    void aMissingFolderIsFollowedWhenItComes() {
         QTemporaryDir tmp;
-        Env env(tmp.path() + "/missing");
+        const QString folder = tmp.path() + "/Pictures/Screenshots";
+        Env env(folder);
         InotifyWatch watch;
         Library library(env.settings, &watch);
         QSignalSpy spy(&library, &Library::shotsChanged);
         library.start();
-        QVERIFY(!library.isWatching());
+        QVERIFY(library.isWatching());
         CHECKED(published(spy, 1));
         QVERIFY(library.shots().isEmpty());
+        QVERIFY(ShotFiles::write(folder + "/first.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(names(library.shots()), QStringList{"first"}, 10000);
+        CHECKED(settled(watch, library));
+        QVERIFY(ShotFiles::write(folder + "/second.png"));
+        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), 2, 10000);
     }
 };
 
