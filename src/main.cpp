@@ -4,10 +4,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdio>
+
 #include "app/list_commands.h"
 #include "app/media_commands.h"
 #include "app/single_instance.h"
 #include "core/folder_watch.h"
+#include "core/hot_key.h"
+#include "core/login_item.h"
 #include "core/media/decode_limit.h"
 #include "core/screenshot_prefs.h"
 #include "core/selection.h"
@@ -17,6 +21,7 @@
 #include "platform/platform.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_view.h"
+#include "ui/settings_view.h"
 
 namespace {
 
@@ -51,8 +56,15 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
 
+    // --toggle and --settings act in the running program, which starts first if need be.
+    const std::optional<SingleInstance::Request> request =
+        SingleInstance::requestOf(QCoreApplication::arguments().mid(1));
+    if (!request) {
+        std::fputs("usage: zivozorid [--toggle | --settings]\n", stderr);
+        return 2;
+    }
     SingleInstance single;
-    if (single.notifyRunning()) return 0;
+    if (single.notifyRunning(*request)) return 0;
     single.listen();
 
     UserDefaults defaults(UserDefaults::standardPath());
@@ -65,6 +77,10 @@ int main(int argc, char** argv) {
     Library::setShared(&library);
     Selection selection;
     Selection::setShared(&selection);
+    HotKey hotKey(Platform::makeHotKeyBackend());
+    HotKey::setShared(&hotKey);
+    const std::unique_ptr<LoginItem> loginItem =
+        Platform::makeLoginItem(QCoreApplication::applicationFilePath());
 
     AppDelegate delegate(library, settings, defaults, [&](AppDelegate& owner) -> QWidget* {
         QPointer<AppDelegate> weak(&owner);
@@ -79,9 +95,20 @@ int main(int argc, char** argv) {
         view->setFocusProxy(view->searchField());
         return view;
     });
+    delegate.hotKey = &hotKey;
+    delegate.makeSettings = [&] {
+        return new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
+    };
     QObject::connect(&single, &SingleInstance::reopened, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
+    QObject::connect(&single, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggle);
+    QObject::connect(&single, &SingleInstance::settingsRequested, &delegate,
+                     &AppDelegate::openSettings);
     // Launch wiring runs once the event loop is up.
     QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    if (*request == SingleInstance::Request::Toggle)
+        QTimer::singleShot(0, &delegate, &AppDelegate::toggle);
+    else if (*request == SingleInstance::Request::Settings)
+        QTimer::singleShot(0, &delegate, &AppDelegate::openSettings);
     return app.exec();
 }

@@ -9,7 +9,21 @@
 
 namespace {
 constexpr char kReopen[] = "reopen\n";
+constexpr char kToggle[] = "toggle\n";
+constexpr char kSettings[] = "settings\n";
 constexpr int kTimeoutMs = 1000;
+
+const char* lineOf(SingleInstance::Request request) {
+    switch (request) {
+        case SingleInstance::Request::Toggle:
+            return kToggle;
+        case SingleInstance::Request::Settings:
+            return kSettings;
+        case SingleInstance::Request::Reopen:
+            break;
+    }
+    return kReopen;
+}
 }  // namespace
 
 SingleInstance::SingleInstance(QString name, QObject* parent)
@@ -21,11 +35,19 @@ QString SingleInstance::defaultName() {
     return dir + QStringLiteral("/zivozorid-%1.sock").arg(getuid());
 }
 
-bool SingleInstance::notifyRunning() {
+std::optional<SingleInstance::Request> SingleInstance::requestOf(const QStringList& arguments) {
+    if (arguments.isEmpty()) return Request::Reopen;
+    if (arguments.size() > 1) return std::nullopt;
+    if (arguments.first() == u"--toggle") return Request::Toggle;
+    if (arguments.first() == u"--settings") return Request::Settings;
+    return std::nullopt;
+}
+
+bool SingleInstance::notifyRunning(Request request) {
     QLocalSocket socket;
     socket.connectToServer(name_);
     if (!socket.waitForConnected(kTimeoutMs)) return false;
-    socket.write(kReopen);
+    socket.write(lineOf(request));
     if (!socket.waitForBytesWritten(kTimeoutMs)) return false;
     // The running instance closes the connection once it has read the request.
     socket.waitForDisconnected(kTimeoutMs);
@@ -45,7 +67,13 @@ bool SingleInstance::listen() {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 while (socket->canReadLine()) {
-                    if (socket->readLine() == kReopen) Q_EMIT reopened();
+                    const QByteArray line = socket->readLine();
+                    if (line == kReopen)
+                        Q_EMIT reopened();
+                    else if (line == kToggle)
+                        Q_EMIT toggleRequested();
+                    else if (line == kSettings)
+                        Q_EMIT settingsRequested();
                 }
                 socket->disconnectFromServer();
             });

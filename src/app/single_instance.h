@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 class QLocalServer;
 
@@ -12,15 +15,22 @@ class SingleInstance : public QObject {
     // `name` is the socket's path; by default one in the user's runtime folder.
     explicit SingleInstance(QString name = defaultName(), QObject* parent = nullptr);
 
-    static QString defaultName();
+    // What a later launch asks of the running program.
+    enum class Request { Reopen, Toggle, Settings };
 
-    // Asks a running instance to show itself. True when one answered.
-    bool notifyRunning();
+    static QString defaultName();
+    // The request a launch's arguments make: --toggle, --settings, or plain reopen.
+    static std::optional<Request> requestOf(const QStringList& arguments);
+
+    // Hands `request` to a running instance. True when one answered.
+    bool notifyRunning(Request request = Request::Reopen);
     // Becomes the running instance. False when the socket cannot be made.
     bool listen();
 
   Q_SIGNALS:
     void reopened();
+    void toggleRequested();
+    void settingsRequested();
 
   private:
     QString name_;

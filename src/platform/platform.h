@@ -1,10 +1,14 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 #include "core/scan.h"
 
 class FolderWatch;
+class HotKeyBackend;
+class LoginItem;
 class QWindow;
 class ScreenshotPrefs;
 
@@ -16,4 +20,8 @@ std::unique_ptr<FolderWatch> makeFolderWatch();
 Scan::PackageTest packageTest();
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
+// The global key grab; a backend that says why where the display offers none.
+std::unique_ptr<HotKeyBackend> makeHotKeyBackend();
+// Starting `program` at login.
+std::unique_ptr<LoginItem> makeLoginItem(const QString& program);
 }  // namespace Platform

@@ -8,11 +8,13 @@
 #include <QUrl>
 #include <cmath>
 
+#include "core/hot_key.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "platform/platform.h"
 #include "ui/browser_panel.h"
 #include "ui/closure_menu_item.h"
+#include "ui/settings_window.h"
 #include "ui/status_item.h"
 
 AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d,
@@ -25,6 +27,7 @@ AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d,
 
 AppDelegate::~AppDelegate() {
     delete panel_;
+    delete settingsWindow_;
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -48,6 +51,13 @@ void AppDelegate::applicationDidFinishLaunching() {
         Qt::QueuedConnection);
 
     library_.start();
+
+    if (hotKey) {
+        hotKey->action = [self] {
+            if (self) self->toggle();
+        };
+        hotKey->registerKey(settings_.hotKey());
+    }
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
@@ -133,6 +143,9 @@ void AppDelegate::placeUnderIcon() {
 
 void AppDelegate::openSettings() {
     hidePanel();
+    if (!settingsWindow_)
+        settingsWindow_ = new SettingsWindow(makeSettings ? makeSettings() : nullptr);
+    settingsWindow_->bringToFront();
 }
 
 void AppDelegate::resetPanel() {
@@ -146,6 +159,9 @@ void AppDelegate::statusMenu(QMenu& menu) {
     ClosureMenuItem::add(menu, QStringLiteral("열기"), [self] {
         if (self) self->show();
     });
+    ClosureMenuItem::add(menu, QStringLiteral("설정…"), [self] {
+        if (self) self->openSettings();
+    });
     ClosureMenuItem::add(menu, QStringLiteral("폴더 열기"), [self] {
         if (self) QDesktopServices::openUrl(QUrl::fromLocalFile(self->settings_.folder()));
     });
@@ -154,4 +170,8 @@ void AppDelegate::statusMenu(QMenu& menu) {
     });
     menu.addSeparator();
     ClosureMenuItem::add(menu, QStringLiteral("종료"), [] { QCoreApplication::quit(); });
+}
+
+SettingsWindow* AppDelegate::settingsWindow() const {
+    return settingsWindow_;
 }

@@ -8,6 +8,8 @@
 #include "ui/browser_panel.h"
 
 class BrowserPanel;
+class HotKey;
+class SettingsWindow;
 class Library;
 class QMenu;
 class Settings;
@@ -43,12 +45,18 @@ class AppDelegate : public QObject {
     void resetPanel();
     void statusMenu(QMenu& menu);
 
+    // Makes the settings window's content; called once, on the first openSettings().
+    std::function<QWidget*()> makeSettings;
+    // The global hot key, registered at launch to toggle the panel; none leaves it out.
+    HotKey* hotKey = nullptr;
+
     // Where the tray icon is on screen; empty where the tray does not tell.
     // Replaceable so that placement can be exercised without a tray.
     std::function<QRect()> iconGeometry;
 
     BrowserPanel* panel() const { return panel_; }
     StatusItem* statusItem() const { return statusItem_; }
+    SettingsWindow* settingsWindow() const;
 
   private:
     void outsideClick();
@@ -60,6 +68,7 @@ class AppDelegate : public QObject {
     ContentFactory makeContent_;
     StatusItem* statusItem_ = nullptr;
     QPointer<BrowserPanel> panel_;
+    QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;
     // Invalid until the panel was first hidden: the distant past.
     QElapsedTimer lastHidden_;
