@@ -28,21 +28,51 @@ class TstSingleInstance : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void secondLaunchReopensTheFirst() {
+    void secondLaunchHandsOverItsRequest_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("signal");
+        QTest::newRow("plain") << QStringList{} << QByteArray(SIGNAL(reopened()));
+        QTest::newRow("toggle") << QStringList{"--toggle"} << QByteArray(SIGNAL(toggleRequested()));
+        QTest::newRow("settings") << QStringList{"--settings"}
+                                  << QByteArray(SIGNAL(settingsRequested()));
+    }
+    void secondLaunchHandsOverItsRequest() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, signal);
+        QTemporaryDir dir;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+        SingleInstance running;
+        QVERIFY(running.listen());
+        QSignalSpy asked(&running, signal.constData());
+        QSignalSpy reopened(&running, &SingleInstance::reopened);
+        QSignalSpy toggled(&running, &SingleInstance::toggleRequested);
+        QSignalSpy settings(&running, &SingleInstance::settingsRequested);
+
+        QProcess second;
+        second.setProcessEnvironment(environmentFor(dir));
+        second.start(QString::fromLocal8Bit(qgetenv("ZZ_BINARY")), args);
+        QVERIFY(second.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(reopened.size() + toggled.size() + settings.size(), 1);
+    }
+
+    // A mistyped request starts nothing and hands nothing over.
+    void unknownArgumentIsAUsageError() {
         QTemporaryDir dir;
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
         SingleInstance running;
         QVERIFY(running.listen());
         QSignalSpy reopened(&running, &SingleInstance::reopened);
-
         QProcess second;
         second.setProcessEnvironment(environmentFor(dir));
-        second.start(QString::fromLocal8Bit(qgetenv("ZZ_BINARY")), {});
-        QVERIFY(second.waitForStarted());
-        QTRY_COMPARE_WITH_TIMEOUT(reopened.size(), 1, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(second.state(), QProcess::NotRunning, 10000);
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
+        second.start(QString::fromLocal8Bit(qgetenv("ZZ_BINARY")), {QStringLiteral("--toogle")});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 2);
+        QVERIFY(second.readAllStandardError().contains("usage"));
+        QCOMPARE(reopened.size(), 0);
     }
 
     // A socket file left by a program that was killed does not stop the next start.

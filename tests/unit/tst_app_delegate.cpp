@@ -16,6 +16,7 @@
 #include "support/fixed_prefs.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_panel.h"
+#include "ui/settings_window.h"
 #include "ui/status_item.h"
 
 namespace {
@@ -238,10 +239,37 @@ class TstAppDelegate : public QObject {
         QStringList titles;
         for (QAction* a : menu.actions())
             titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
-        QCOMPARE(titles, (QStringList{QStringLiteral("열기"), QStringLiteral("폴더 열기"),
-                                      QStringLiteral("창 위치 처음으로"), QStringLiteral("-"),
-                                      QStringLiteral("종료")}));
+        QCOMPARE(titles,
+                 (QStringList{QStringLiteral("열기"), QStringLiteral("설정…"),
+                              QStringLiteral("폴더 열기"), QStringLiteral("창 위치 처음으로"),
+                              QStringLiteral("-"), QStringLiteral("종료")}));
         for (QAction* a : menu.actions()) QVERIFY(a->shortcut().isEmpty());
+    }
+
+    // From the status menu: the panel hides, and one window is made and reused.
+    void openSettingsHidesPanelAndReusesWindow() {
+        Shell shell(dir_.path());
+        int made = 0;
+        shell.delegate.makeSettings = [&made] {
+            ++made;
+            return new QLabel(QStringLiteral("settings"));
+        };
+        shell.delegate.show();
+        QMenu menu;
+        shell.delegate.statusMenu(menu);
+        QAction* item = menu.actions().at(1);
+        QCOMPARE(item->text(), QStringLiteral("설정…"));
+        item->trigger();
+        QVERIFY(!shell.delegate.panel()->isVisible());
+        QWidget* window = shell.delegate.settingsWindow();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(window->windowTitle(), QStringLiteral("KWB Derivi 설정"));
+        window->close();
+        QVERIFY(!window->isVisible());
+        shell.delegate.openSettings();
+        QCOMPARE(shell.delegate.settingsWindow(), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(made, 1);
     }
 
     void resetBringsPanelBack() {
