@@ -170,6 +170,7 @@ std::optional<QString> SettingsView::runFolderDialog(QWidget* parent, const QStr
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(start);
+    dialog.setWindowTitle(QStringLiteral("스크린샷 폴더"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("선택"));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
