@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "core/hot_key.h"
@@ -50,6 +51,14 @@ struct OtherClient {
         }
         return ok;
     }
+    // The modifiers and locks the server holds down now.
+    quint16 state() const {
+        xcb_query_pointer_reply_t* reply =
+            xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+        const quint16 mask = reply ? reply->mask : 0;
+        free(reply);
+        return mask;
+    }
     void ungrabAll() {
         xcb_ungrab_key(c, XCB_GRAB_ANY, root, XCB_MOD_MASK_ANY);
         xcb_flush(c);
@@ -78,7 +87,7 @@ class TstX11HotKey : public QObject {
     void pressRunsTheAction_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("press");
-        QTest::addColumn<QStringList>("locks");
+        QTest::addColumn<QStringList>("locks");  // toggled on for the press, then off again
         QTest::newRow("default") << "opt+cmd+s" << QStringList{"alt+super+s"} << QStringList{};
         QTest::newRow("numlock on")
             << "opt+cmd+s" << QStringList{"alt+super+s"} << QStringList{"Num_Lock"};
@@ -97,11 +106,17 @@ class TstX11HotKey : public QObject {
         QFETCH(QStringList, locks);
         hotKey_->registerKey(text);
         QVERIFY(hotKey_->isRegistered());
-        for (const QString& lock : locks) QVERIFY(xdotool({QStringLiteral("key"), lock}));
+        const auto unlock = qScopeGuard([&locks] {
+            for (const QString& lock : locks) xdotool({QStringLiteral("key"), lock});
+        });
+        quint16 lockMask = 0;
+        for (const QString& lock : locks) {
+            QVERIFY(xdotool({QStringLiteral("key"), lock}));
+            lockMask |= lock == u"Num_Lock" ? XCB_MOD_MASK_2 : XCB_MOD_MASK_LOCK;
+        }
+        QCOMPARE(OtherClient().state() & lockMask, lockMask);
         QVERIFY(xdotool(QStringList{QStringLiteral("key")} + press));
         QTRY_COMPARE_WITH_TIMEOUT(presses_, 1, 10000);
-        // Locks back off for the next row.
-        for (const QString& lock : locks) QVERIFY(xdotool({QStringLiteral("key"), lock}));
     }
 
     // X delivers in order: once the right key has arrived, a wrong one sent before
