@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <memory>
 
 #include "core/scan.h"
@@ -11,6 +10,7 @@ class HotKeyBackend;
 class LoginItem;
 class QWindow;
 class ScreenshotPrefs;
+class Workspace;
 
 // The operating system's services, one implementation file per system.
 namespace Platform {
@@ -18,6 +18,10 @@ std::unique_ptr<ScreenshotPrefs> makeScreenshotPrefs();
 // Null where no watch can be made; the list then follows rescans only.
 std::unique_ptr<FolderWatch> makeFolderWatch();
 Scan::PackageTest packageTest();
+// Opening, revealing and trashing files through the desktop.
+std::unique_ptr<Workspace> makeWorkspace();
+// The title of the menu item that shows files in the system's file browser.
+QString revealTitle();
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
 // The global key grab; a backend that says why where the display offers none.

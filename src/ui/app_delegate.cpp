@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "ui/browser_panel.h"
 #include "ui/closure_menu_item.h"
+#include "ui/file_drag.h"
 #include "ui/settings_window.h"
 #include "ui/status_item.h"
 
@@ -109,7 +110,8 @@ QRect AppDelegate::iconRect() const {
 }
 
 void AppDelegate::outsideClick() {
-    if (!outsideMonitor_) return;
+    // A drag out of the panel, and the drop into another window, are no outside click.
+    if (!outsideMonitor_ || FileDrag::isDragging()) return;
     const QRect icon = iconRect();
     if (icon.isValid() &&
         icon.adjusted(-kIconSlop, -kIconSlop, kIconSlop, kIconSlop).contains(QCursor::pos()))

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,9 @@
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
 #include "ui/closure_menu_item.h"
+#include "ui/file_actions.h"
+#include "ui/file_drag.h"
+#include "ui/preview_window.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
@@ -127,6 +131,10 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
 
     model_ = new ShotListModel(this);
     grid_ = new ShotGrid(*model_, sel_, this);
+    actions_ = new FileActions(lib_, sel_, this);
+    grid_->setTypingTarget(search_);
+    search_->installEventFilter(this);
+    wireFileActions();
     empty_ = new QLabel(this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
@@ -328,7 +336,18 @@ void BrowserView::showEvent(QShowEvent* event) {
     }
 }
 
+void BrowserView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (preview_) preview_->hide();
+}
+
 bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
+    if (previewKey(event)) return true;
+    if (watched == search_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && gridShown_) {
+        enterGrid();
+        return true;
+    }
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         auto* target = qobject_cast<QWidget*>(watched);

@@ -7,7 +7,9 @@
 #include "core/shot.h"
 #include "ui/pinch.h"
 
+class FileActions;
 class Library;
+class PreviewWindow;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -54,14 +56,22 @@ class BrowserView : public QWidget {
     void magnify(Pinch::Phase phase, double magnification);
     const Pinch& pinch() const { return pinch_; }
     ShotGrid* grid() const { return grid_; }
+    FileActions& fileActions() const { return *actions_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
   private:
     QWidget* buildHeader();
+    void wireFileActions();
+    // Gives the grid the keyboard, with a cell selected to start from.
+    void enterGrid();
+    void togglePreview();
+    // Takes Escape while the preview is up.
+    bool previewKey(QEvent* event);
     void refresh();
     void showColumns(bool animate);
     void applyTexts();
@@ -93,4 +103,6 @@ class BrowserView : public QWidget {
     ShotListModel* model_ = nullptr;
     ShotGrid* grid_ = nullptr;
     QLabel* empty_ = nullptr;
+    FileActions* actions_ = nullptr;
+    PreviewWindow* preview_ = nullptr;
 };

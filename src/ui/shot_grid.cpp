@@ -1,8 +1,11 @@
 #include "ui/shot_grid.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEasingCurve>
 #include <QHelpEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -12,6 +15,7 @@
 #include <algorithm>
 
 #include "core/selection.h"
+#include "ui/grid_keys.h"
 #include "ui/shot_cell.h"
 #include "ui/shot_list_model.h"
 
@@ -31,14 +35,24 @@ QRect ShotGrid::Layout::rect(int row) const {
 }
 
 ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
-    : QAbstractItemView(parent), model_(model), selection_(selection), cell_(new ShotCell(this)) {
+    : QAbstractItemView(parent),
+      model_(model),
+      selection_(selection),
+      cell_(new ShotCell(this)),
+      surface_(selection) {
     setModel(&model_);
     setItemDelegate(cell_);
     // The shared selection marks cells; the view's own selection stays unused.
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
-    // Typing keeps going to the search field while cells are clicked.
-    setFocusPolicy(Qt::NoFocus);
+    // The keyboard moves the selection while the grid has the focus; what it
+    // types goes on to the search field.
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    surface_.onOpen = [this](const QUrl& url) { Q_EMIT activated(url); };
+    surface_.onDrag = [this](const QList<QUrl>& urls, const QPointF& pos) {
+        Q_EMIT dragRequested(urls, pos.toPoint());
+    };
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
@@ -237,39 +251,138 @@ bool ShotGrid::viewportEvent(QEvent* event) {
     return QAbstractItemView::viewportEvent(event);
 }
 
+std::optional<QUrl> ShotGrid::urlAt(const QPoint& point) const {
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid()) return std::nullopt;
+    return model_.shot(index.row()).url;
+}
+
 void ShotGrid::mousePressEvent(QMouseEvent* event) {
     event->accept();
     if (event->button() != Qt::LeftButton) return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (!index.isValid()) return;
-    Selection::Flags flags;
-    if (event->modifiers() & Qt::ShiftModifier) flags |= Selection::Shift;
-    // Control here is the command key on macOS, where Qt swaps the two.
-    if (event->modifiers() & Qt::ControlModifier) flags |= Selection::Command;
-    selection_.click(model_.shot(index.row()).url, flags);
+    const std::optional<QUrl> url = urlAt(event->position().toPoint());
+    surface_.mouseDown(url, event->position(), 1, event->modifiers());
+    if (url) {
+        cursor_ = *url;
+        Q_EMIT cursorMoved(*url);
+    }
 }
 
 void ShotGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The second press of a double click opens; it does not select again.
+    // The platform sends this in place of the second press of a double click.
     event->accept();
     if (event->button() != Qt::LeftButton) return;
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (index.isValid()) Q_EMIT activated(model_.shot(index.row()).url);
+    surface_.mouseDown(urlAt(event->position().toPoint()), event->position(), 2,
+                       event->modifiers());
 }
 
 void ShotGrid::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
+    if (event->buttons() & Qt::LeftButton) surface_.mouseDragged(event->position());
 }
 
 void ShotGrid::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
+    if (event->button() == Qt::LeftButton) surface_.mouseUp(event->modifiers());
 }
 
 void ShotGrid::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
-    const QModelIndex index = indexAt(event->pos());
-    if (index.isValid())
-        Q_EMIT contextMenuRequested(model_.shot(index.row()).url, event->globalPos());
+    std::optional<QUrl> url;
+    QPoint where = event->globalPos();
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key acts on the keyboard's cell and opens the menu there.
+        const int row = model_.rowOf(cursor_);
+        if (row >= 0 && selection_.urls().contains(cursor_)) {
+            url = cursor_;
+            where = viewport()->mapToGlobal(visualRect(model_.index(row)).center());
+        }
+    } else {
+        url = urlAt(event->pos());
+    }
+    if (!url) return;
+    const QList<QUrl> targets = surface_.menuTargets(*url);
+    if (!targets.isEmpty()) Q_EMIT contextMenuRequested(targets, where);
+}
+
+QList<QUrl> ShotGrid::selectedInOrder() const {
+    QList<QUrl> out;
+    const QSet<QUrl>& selected = selection_.urls();
+    if (selected.isEmpty()) return out;
+    for (const Shot& s : model_.shots())
+        if (selected.contains(s.url)) out.push_back(s.url);
+    return out;
+}
+
+void ShotGrid::reveal(int row) {
+    if (row < 0 || row >= model_.rowCount()) return;
+    const QRect r = layout_.rect(row);
+    QScrollBar* bar = verticalScrollBar();
+    const int top = r.top() - kPadding, bottom = r.bottom() + 1 + kPadding;
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (bottom > bar->value() + viewport()->height())
+        bar->setValue(bottom - viewport()->height());
+}
+
+void ShotGrid::moveTo(int row, bool extend) {
+    const QUrl url = model_.shot(row).url;
+    cursor_ = url;
+    selection_.click(url, extend ? Selection::Shift : Selection::Flags());
+    reveal(row);
+    Q_EMIT cursorMoved(url);
+}
+
+void ShotGrid::enter() {
+    setFocus(Qt::TabFocusReason);
+    if (model_.rowCount() == 0) return;
+    if (selection_.urls().isEmpty()) {
+        moveTo(0, false);
+        return;
+    }
+    if (!selection_.urls().contains(cursor_)) cursor_ = selectedInOrder().value(0);
+}
+
+bool ShotGrid::forwardTyping(QEvent* event) {
+    if (!typingTarget_) return false;
+    typingTarget_->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::sendEvent(typingTarget_, event);
+    return true;
+}
+
+void ShotGrid::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const int count = model_.rowCount();
+    if (key == Qt::Key_A && mods == Qt::ControlModifier) {
+        selection_.setUrls(QSet<QUrl>(selection_.order().begin(), selection_.order().end()));
+        return;
+    }
+    const int pitch = layout_.cellH + kGap;
+    const int pageRows = pitch > 0 ? qMax(1, viewport()->height() / pitch) : 1;
+    const int row = model_.rowOf(cursor_);
+    const int to = (mods & ~Qt::ShiftModifier)
+                       ? -1
+                       : GridKeys::target(key, row, count, layout_.cols, pageRows);
+    if (to >= 0) {
+        // Up from the top row goes back to the search field.
+        if (key == Qt::Key_Up && row >= 0 && row == to && typingTarget_) {
+            typingTarget_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        moveTo(to, mods & Qt::ShiftModifier);
+        return;
+    }
+    const QString text = event->text();
+    const bool typing = !text.isEmpty() && text.at(0).isPrint() && !text.at(0).isSpace() &&
+                        !(mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (typing && forwardTyping(event)) return;
+    event->ignore();
+}
+
+void ShotGrid::inputMethodEvent(QInputMethodEvent* event) {
+    // Hangul arrives this way; it belongs in the search field too.
+    if (!forwardTyping(event)) event->ignore();
 }
 
 void ShotGrid::wheelEvent(QWheelEvent* event) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include "ui/drag_area.h"
+
 class Selection;
 class ShotCell;
 class ShotListModel;
@@ -41,6 +43,22 @@ class ShotGrid : public QAbstractItemView {
     QSize cellSize() const { return {layout_.cellW, layout_.cellH}; }
     bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
 
+    // The mouse surface over the cells.
+    DragArea& surface() { return surface_; }
+    // Where keys that type text go (the search field); none keeps them here.
+    void setTypingTarget(QWidget* target) { typingTarget_ = target; }
+    // The cell the keyboard is at: the last one clicked or moved to.
+    QUrl cursor() const { return cursor_; }
+    // The selected files in display order.
+    QList<QUrl> selectedInOrder() const;
+    // Scrolls just enough to show the whole cell.
+    void reveal(int row);
+    // Moves the keyboard's cell to `row` and selects it alone, or with `extend`
+    // the run from the anchor to it.
+    void moveTo(int row, bool extend);
+    // Takes the keyboard, with a cell selected to start from.
+    void enter();
+
     QRect visualRect(const QModelIndex& index) const override;
     QModelIndex indexAt(const QPoint& point) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
@@ -48,8 +66,13 @@ class ShotGrid : public QAbstractItemView {
   Q_SIGNALS:
     // Double click on a cell.
     void activated(const QUrl& url);
-    // Right click (or the menu key) on a cell, at a global position.
-    void contextMenuRequested(const QUrl& url, const QPoint& globalPos);
+    // Right click (or the menu key) on a cell: the files the menu acts on, and
+    // where it opens on screen.
+    void contextMenuRequested(const QList<QUrl>& urls, const QPoint& globalPos);
+    // A press moved far enough: the files to drag out, from `pos` in the viewport.
+    void dragRequested(const QList<QUrl>& urls, const QPoint& pos);
+    // The keyboard's cell changed.
+    void cursorMoved(const QUrl& url);
 
   protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -70,6 +93,8 @@ class ShotGrid : public QAbstractItemView {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
 
   private:
     struct Layout {
@@ -85,6 +110,8 @@ class ShotGrid : public QAbstractItemView {
     QRect placeOf(int row) const;
     void relayout();
     void rowsChanged();
+    std::optional<QUrl> urlAt(const QPoint& point) const;
+    bool forwardTyping(QEvent* event);
 
     ShotListModel& model_;
     Selection& selection_;
@@ -95,4 +122,7 @@ class ShotGrid : public QAbstractItemView {
     QVariantAnimation animation_;
     bool inRelayout_ = false;
     quint64 frame_ = 0;
+    DragArea surface_;
+    QUrl cursor_;
+    QPointer<QWidget> typingTarget_;
 };

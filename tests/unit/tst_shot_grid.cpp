@@ -276,7 +276,7 @@ class TestShotGrid : public QObject {
                                 s.grid.viewport()->mapToGlobal(s.centre(1)));
         QCoreApplication::sendEvent(s.grid.viewport(), &event);
         QCOMPARE(menu.count(), 1);
-        QCOMPARE(menu.at(0).at(0).toUrl(), s.model.shot(1).url);
+        QCOMPARE(menu.at(0).at(0).value<QList<QUrl>>(), QList<QUrl>{s.model.shot(1).url});
     }
 
     void selectionMarksCells() {

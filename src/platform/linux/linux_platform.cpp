@@ -1,5 +1,6 @@
 #include "platform/linux/inotify_watch.h"
 #include "platform/linux/linux_screenshot_prefs.h"
+#include "platform/linux/linux_workspace.h"
 #include "platform/platform.h"
 
 std::unique_ptr<ScreenshotPrefs> Platform::makeScreenshotPrefs() {
@@ -13,4 +14,12 @@ std::unique_ptr<FolderWatch> Platform::makeFolderWatch() {
 // No directory is a bundle here.
 Scan::PackageTest Platform::packageTest() {
     return nullptr;
+}
+
+std::unique_ptr<Workspace> Platform::makeWorkspace() {
+    return std::make_unique<LinuxWorkspace>();
+}
+
+QString Platform::revealTitle() {
+    return QStringLiteral("파일 관리자에서 보기");
 }

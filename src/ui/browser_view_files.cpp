@@ -1,0 +1,76 @@
+// How the browser hands its files out: the grid's double click, drag and
+// context menu, and the keys of a file grid.
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+
+#include "core/selection.h"
+#include "ui/browser_view.h"
+#include "ui/file_actions.h"
+#include "ui/file_drag.h"
+#include "ui/preview_window.h"
+#include "ui/shot_grid.h"
+#include "ui/shot_list_model.h"
+
+void BrowserView::wireFileActions() {
+    connect(grid_, &ShotGrid::activated, actions_,
+            [this](const QUrl& url) { actions_->open({url}); });
+    connect(grid_, &ShotGrid::dragRequested, this,
+            [this](const QList<QUrl>& urls, const QPoint& pos) {
+                FileDrag::begin(urls, grid_->viewport(), pos);
+            });
+    connect(grid_, &ShotGrid::contextMenuRequested, this,
+            [this](const QList<QUrl>& urls, const QPoint& where) {
+                QMenu* menu = FileDrag::menu(urls, *actions_, this);
+                menu->setAttribute(Qt::WA_DeleteOnClose);
+                menu->popup(where);
+            });
+
+    auto key = [this](const QKeySequence& keys, auto action) {
+        auto* shortcut = new QShortcut(keys, grid_);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Return), [this] { actions_->open(grid_->selectedInOrder()); });
+    key(QKeySequence(Qt::Key_Enter), [this] { actions_->open(grid_->selectedInOrder()); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_C), [this] { actions_->copy(grid_->selectedInOrder()); });
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+        [this] { actions_->copyPaths(grid_->selectedInOrder()); });
+    key(QKeySequence(Qt::Key_Delete), [this] { actions_->trash(grid_->selectedInOrder()); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { actions_->undoTrash(); });
+    key(QKeySequence(Qt::Key_Space), [this] { togglePreview(); });
+    // The preview follows the keyboard's cell through the grid.
+    connect(grid_, &ShotGrid::cursorMoved, this, [this](const QUrl& url) {
+        if (preview_ && preview_->isVisible()) preview_->showFile(url);
+    });
+}
+
+void BrowserView::togglePreview() {
+    if (preview_ && preview_->isVisible()) {
+        preview_->hide();
+        return;
+    }
+    const QList<QUrl> selected = grid_->selectedInOrder();
+    if (selected.isEmpty()) return;
+    if (!preview_) preview_ = new PreviewWindow(this);
+    preview_->showFile(selected.contains(grid_->cursor()) ? grid_->cursor() : selected.first());
+}
+
+bool BrowserView::previewKey(QEvent* event) {
+    if (!preview_ || !preview_->isVisible()) return false;
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
+    // Escape closes the preview first, and only then the panel.
+    if (event->type() == QEvent::ShortcutOverride)
+        event->accept();
+    else
+        preview_->hide();
+    return true;
+}
+
+void BrowserView::enterGrid() {
+    grid_->enter();
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QRectF>
+#include <QString>
+#include <QUrl>
+
+class FileActions;
+class QMenu;
+class QWidget;
+
+// Carries shot files out of the program: a drag into any other application,
+// with the files' pictures stacked under the pointer, and the context menu of
+// a cell.
+namespace FileDrag {
+constexpr int kMaxItems = 50;
+constexpr qreal kImageWidth = 120;
+constexpr qreal kStep = 6;
+constexpr int kMaxSteps = 4;
+
+// Where each dragged picture lies around the pointer `p`, given the pictures'
+// sizes: 120 wide, the first centred on the pointer, each next one 6 right and
+// 6 down of the one before, from the fifth on all on the fifth.
+QList<QRectF> frames(const QList<QSizeF>& images, const QPointF& p);
+
+// The pictures of the first 50 `urls` stacked into one: what the thumbnail
+// cache holds, else the file type's icon; never loads a thumbnail. `hotSpot`
+// receives where the pointer is on it.
+QPixmap stackImage(const QList<QUrl>& urls, qreal dpr, QPoint* hotSpot);
+
+// Drags the first 50 of `urls` (as a copy, never a move) out of `source`,
+// pressed at `pos` in its coordinates. Returns when the drop is done.
+void begin(const QList<QUrl>& urls, QWidget* source, const QPoint& pos);
+// True while a drag of ours is under way, and for a moment after its drop,
+// when the window a file was dropped on may take the activation.
+bool isDragging();
+
+// "" for fewer than two files, else " (n장)".
+QString countLabel(qsizetype n);
+// The menu of actions on `urls`, built now and owned by the caller.
+QMenu* menu(const QList<QUrl>& urls, FileActions& actions, QWidget* parent = nullptr);
+}  // namespace FileDrag
