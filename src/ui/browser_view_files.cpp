@@ -18,9 +18,7 @@ void BrowserView::wireFileActions() {
     connect(grid_, &ShotGrid::activated, actions_,
             [this](const QUrl& url) { actions_->open({url}); });
     connect(grid_, &ShotGrid::dragRequested, this,
-            [this](const QList<QUrl>& urls, const QPoint& pos) {
-                FileDrag::begin(urls, grid_->viewport(), pos);
-            });
+            [this](const QList<QUrl>& urls) { FileDrag::begin(urls, grid_->viewport()); });
     connect(grid_, &ShotGrid::contextMenuRequested, this,
             [this](const QList<QUrl>& urls, const QPoint& where) {
                 QMenu* menu = FileDrag::menu(urls, *actions_, this);

@@ -79,20 +79,23 @@ QPixmap FileDrag::stackImage(const QList<QUrl>& urls, qreal dpr, QPoint* hotSpot
     return stack;
 }
 
-void FileDrag::begin(const QList<QUrl>& urls, QWidget* source, const QPoint& pos) {
+QMimeData* FileDrag::dragData(const QList<QUrl>& urls) {
+    auto* data = new QMimeData;
+    data->setUrls(urls.mid(0, kMaxItems));
+    return data;
+}
+
+void FileDrag::begin(const QList<QUrl>& urls, QWidget* source) {
     if (urls.isEmpty() || !source) return;
     const QList<QUrl> taken = urls.mid(0, kMaxItems);
-    auto* data = new QMimeData;
-    data->setUrls(taken);
     auto* drag = new QDrag(source);
-    drag->setMimeData(data);
+    drag->setMimeData(dragData(taken));
     QPoint hot;
     const QPixmap image = stackImage(taken, source->devicePixelRatioF(), &hot);
     if (!image.isNull()) {
         drag->setPixmap(image);
         drag->setHotSpot(hot);
     }
-    Q_UNUSED(pos);
     dragging = true;
     drag->exec(Qt::CopyAction, Qt::CopyAction);
     dragging = false;

@@ -9,6 +9,7 @@
 
 class FileActions;
 class QMenu;
+class QMimeData;
 class QWidget;
 
 // Carries shot files out of the program: a drag into any other application,
@@ -30,9 +31,11 @@ QList<QRectF> frames(const QList<QSizeF>& images, const QPointF& p);
 // receives where the pointer is on it.
 QPixmap stackImage(const QList<QUrl>& urls, qreal dpr, QPoint* hotSpot);
 
-// Drags the first 50 of `urls` (as a copy, never a move) out of `source`,
-// pressed at `pos` in its coordinates. Returns when the drop is done.
-void begin(const QList<QUrl>& urls, QWidget* source, const QPoint& pos);
+// What a drag of `urls` carries: the first 50 as file URLs. The caller owns it.
+QMimeData* dragData(const QList<QUrl>& urls);
+// Drags the first 50 of `urls` (as a copy, never a move) out of `source`, the
+// pictures stacked around the pointer. Returns when the drop is done.
+void begin(const QList<QUrl>& urls, QWidget* source);
 // True while a drag of ours is under way, and for a moment after its drop,
 // when the window a file was dropped on may take the activation.
 bool isDragging();

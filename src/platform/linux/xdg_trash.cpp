@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cerrno>
@@ -51,6 +52,23 @@ QString recordedPath(const Workspace::Trashed& file) {
     return {};
 }
 
+// Qt 6.4 QFile::moveToTrash writes Path= unencoded, so a name with "%" or a line
+// break reads back as another file: write it percent-encoded as the trash
+// format asks, keeping Qt's deletion date.
+void encodePath(const QString& info, const QString& original) {
+    QByteArray date;
+    {
+        QFile f(info);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.startsWith("DeletionDate=")) date = line;
+    }
+    QSaveFile out(info);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write("[Trash Info]\nPath=" + QUrl::toPercentEncoding(original, "/") + '\n' + date + '\n');
+    out.commit();
+}
+
 }  // namespace
 
 bool XdgTrash::moveNoReplace(const QString& from, const QString& to) {
@@ -80,7 +98,10 @@ std::optional<Workspace::Trashed> XdgTrash::put(const QString& path) {
     t.inTrash = inTrash;
     t.info = trashDir(inTrash) + QStringLiteral("/info/") + QFileInfo(inTrash).fileName() +
              QStringLiteral(".trashinfo");
-    if (!QFileInfo::exists(t.info)) t.info.clear();
+    if (QFileInfo::exists(t.info))
+        encodePath(t.info, original);
+    else
+        t.info.clear();
     return t;
 }
 
