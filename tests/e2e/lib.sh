@@ -54,15 +54,36 @@ e2e_start_x() {
   local numfile=$E2E_TMP/display
   Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp 3>"$numfile" >"$E2E_ARTIFACTS/xvfb.log" 2>&1 &
   E2E_PIDS+=($!)
-  e2e_wait 10 test -s "$numfile" || e2e_fail "Xvfb did not start"
+  e2e_wait 30 test -s "$numfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=:$(head -1 "$numfile")
-  e2e_wait 10 xdpyinfo || e2e_fail "Xvfb did not start"
-  # A white bar at the top right, so the dark ring shows.
-  trayer --edge top --align right --widthtype request --height 28 --transparent true \
-    --alpha 0 --tint 0xffffff --SetDockType true --expand true >"$E2E_ARTIFACTS/trayer.log" 2>&1 &
-  E2E_PIDS+=($!)
-  e2e_wait 30 xdotool search --class trayer || e2e_fail "trayer did not start"
+  # The number is written before every client can connect on a loaded machine.
+  e2e_wait 30 xdpyinfo || e2e_fail "Xvfb did not accept clients"
+  e2e_start_tray
 }
+
+# trayer now and then fails to open a display that xdpyinfo just opened: start it
+# again rather than fail the journey.
+e2e_start_tray() {
+  local attempt pid
+  for attempt in 1 2 3; do
+    # A white bar at the top right, so the dark ring shows.
+    trayer --edge top --align right --widthtype request --height 28 --transparent true \
+      --alpha 0 --tint 0xffffff --SetDockType true --expand true >>"$E2E_ARTIFACTS/trayer.log" 2>&1 &
+    pid=$!
+    if e2e_wait 20 e2e_tray_settled "$pid" && kill -0 "$pid" 2>/dev/null; then
+      E2E_PIDS+=("$pid")
+      return 0
+    fi
+    e2e_log "trayer did not come up (attempt $attempt)"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  e2e_fail "trayer did not start"
+}
+
+# Succeeds once trayer PID shows its window, and also as soon as it has exited, so
+# a dead try is not waited out; the caller tells the two apart.
+e2e_tray_settled() { ! kill -0 "$1" 2>/dev/null || xdotool search --class trayer; }
 
 # e2e_start_app [ARGS...]: starts the program with the fixture folder set beforehand.
 e2e_start_app() {
@@ -105,7 +126,16 @@ e2e_dark_fraction() {
   convert "$file" -colorspace Gray -threshold "$level" -negate -format '%[fx:mean]' info:
 }
 
-e2e_click() { xdotool mousemove --sync "$1" "$2" click 1; }
+# Moves the pointer and waits until the server has it there. Not `mousemove --sync`:
+# it waits for a motion event, and stalls about 15 s when the pointer is already
+# on the target.
+e2e_move() {
+  xdotool mousemove "$1" "$2"
+  e2e_wait 10 e2e_pointer_at "$1" "$2" || e2e_fail "the pointer did not reach $1,$2"
+}
+e2e_pointer_at() { [ "$(xdotool getmouselocation --shell | head -2 | tr '\n' ' ')" = "X=$1 Y=$2 " ]; }
+
+e2e_click() { e2e_move "$1" "$2" && xdotool click 1; }
 
 # The panel's window id, once mapped.
 e2e_panel_window() { xdotool search --onlyvisible --name '^zivozorid$' | head -1; }

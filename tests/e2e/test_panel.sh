@@ -25,9 +25,12 @@ e2e_log "panel at $px,$py ${pw}x${ph}; icon at $ix,$iy ${iw}x${ih}"
 [ $((px + pw)) -le $((1280 - 8)) ] || e2e_fail "the panel is not kept 8 inside the screen"
 # The grid: the newest (red) cell comes first, then blue; the movie is on the other tab.
 gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
-half=$((pw / 2))
-e2e_wait 10 e2e_color_is "$gx" "$gy" "$((half - 40))" "$gh" "#ff0000" ">" 0.02 || e2e_fail "no red thumbnail first"
-e2e_wait 10 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#0000ff" ">" 0.02 || e2e_fail "no blue thumbnail"
+# The cells of the first row, inset so that a neighbour never reaches into the box:
+# three columns 10 apart inside 12 of padding.
+cw=$(((pw - 2 * 12 - 2 * 10) / 3))
+cell1x=$((px + 12 + 16)) cell2x=$((px + 12 + cw + 10 + 16)) cellw=$((cw - 32)) celly=$((py + 120))
+e2e_wait 10 e2e_color_is "$cell1x" "$celly" "$cellw" 80 "#ff0000" ">" 0.5 || e2e_fail "the first cell is not the newest (red)"
+e2e_wait 10 e2e_color_is "$cell2x" "$celly" "$cellw" 80 "#0000ff" ">" 0.5 || e2e_fail "the second cell is not blue"
 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#00ff00" "<" 0.001 || e2e_fail "the movie shows in the screenshots tab"
 e2e_shot panel >/dev/null
 

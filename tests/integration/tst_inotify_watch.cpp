@@ -8,6 +8,7 @@
 
 #include "platform/linux/inotify_watch.h"
 #include "support/shot_files.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ class TestInotifyWatch : public QObject {
     }
 
     void unreadableFolder() {
-        if (geteuid() == 0) QSKIP("root reads folders whatever their mode");
+        if (reranAsNobody()) return;
         QTemporaryDir tmp;
         QVERIFY(QFile::setPermissions(tmp.path(), QFileDevice::WriteOwner));
         InotifyWatch watch;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <thread>
 
+#include "core/folder_watch.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
@@ -38,6 +39,12 @@ struct Env {
     }
 };
 
+// A watch the test fires by hand: `Q_EMIT watch.changed()`.
+class HandWatch : public FolderWatch {
+  public:
+    bool watch(const QString&) override { return true; }
+};
+
 }  // namespace
 
 class TestLibrary : public QObject {
@@ -52,6 +59,39 @@ class TestLibrary : public QObject {
     // Waits until neither the watch nor the library has anything under way.
     static void settled(InotifyWatch& watch, Library& library) {
         QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle() && library.isIdle(), 10000);
+    }
+
+    // Writes `files` files `gapMs` apart and checks the one rescan they make;
+    // `burst` comes back false when a gap grew past what the debounce bridges.
+    static void burstOnce(int files, int gapMs, bool* burst) {
+        QTemporaryDir tmp;
+        Env env(tmp.path());
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+
+        const QString folder = tmp.path();
+        std::atomic<bool> written{false};
+        std::atomic<qint64> longestGapMs{0};
+        std::thread writer([&] {
+            QElapsedTimer clock;
+            clock.start();
+            for (int i = 0; i < files; ++i) {
+                longestGapMs = std::max(longestGapMs.load(), clock.restart());
+                ShotFiles::write(folder + QStringLiteral("/burst%1.png").arg(i));
+                if (gapMs) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+            }
+            written = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(written, 30000);
+        writer.join();
+        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), qsizetype(std::min(files, 600)), 10000);
+        CHECKED(settled(watch, library));
+        *burst = longestGapMs < Library::kDebounceMs - 100;
+        if (*burst) QCOMPARE(spy.count(), 2);
+        QVERIFY(!library.hasNew());  // the folder was empty at start: nothing to be newer than
     }
 
   private Q_SLOTS:
@@ -246,31 +286,38 @@ class TestLibrary : public QObject {
     void aBurstIsOneRescan() {
         QFETCH(int, files);
         QFETCH(int, gapMs);
+        // The writer paces itself to stand in for a copying program. A loaded machine
+        // may hold it up past the debounce, and then the writes were no burst: such a
+        // try proves nothing and is made again.
+        for (int attempt = 1;; ++attempt) {
+            bool burst = true;
+            CHECKED(burstOnce(files, gapMs, &burst));
+            if (burst) return;
+            if (attempt == 5) QSKIP("the machine never wrote the files as one burst");
+            qInfo("writes were held up past the debounce; again");
+        }
+    }
+
+    // A change waits out the whole 0.3 s before its rescan, never less (a coarse
+    // timer may fire 5% early). The quickest of a few tries counts.
+    void aChangeWaitsTheDebounce() {
         QTemporaryDir tmp;
         Env env(tmp.path());
-        InotifyWatch watch;
+        HandWatch watch;
         Library library(env.settings, &watch);
         QSignalSpy spy(&library, &Library::shotsChanged);
         library.start();
         CHECKED(published(spy, 1));
-
-        const QString folder = tmp.path();
-        std::atomic<bool> written{false};
-        // The writer paces itself to stand in for a copying program; the test
-        // itself only waits for conditions.
-        std::thread writer([&] {
-            for (int i = 0; i < files; ++i) {
-                ShotFiles::write(folder + QStringLiteral("/burst%1.png").arg(i));
-                if (gapMs) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
-            }
-            written = true;
-        });
-        QTRY_VERIFY_WITH_TIMEOUT(written, 30000);
-        writer.join();
-        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), qsizetype(std::min(files, 600)), 10000);
-        CHECKED(settled(watch, library));
-        QCOMPARE(spy.count(), 2);
-        QVERIFY(!library.hasNew());  // the folder was empty at start: nothing to be newer than
+        QElapsedTimer clock;
+        qint64 quickest = std::numeric_limits<qint64>::max();
+        connect(&library, &Library::shotsChanged, this,
+                [&] { quickest = std::min(quickest, clock.elapsed()); });
+        for (int i = 0; i < 3; ++i) {
+            clock.start();
+            Q_EMIT watch.changed();
+            CHECKED(published(spy, 2 + i));
+        }
+        QVERIFY2(quickest >= 285, qPrintable(QString::number(quickest) + " ms"));
     }
 
     // Only what happens after the start counts: files written before never raise

@@ -150,6 +150,36 @@ class TestListCommand : public QObject {
         QCOMPARE(r.out.count('\n'), listed ? 4 : 3);
     }
 
+    // More files than the list holds: the 600 newest, newest first, judged by the
+    // dates the file system gave back rather than by another scan.
+    void listHoldsThe600Newest() {
+        const QString many = tmp_.path() + "/many";
+        QStringList all;
+        for (int i = 0; i < 640; ++i) {
+            all << many + QStringLiteral("/n%1.png").arg(i);
+            QVERIFY(ShotFiles::write(all.last()));
+        }
+        const Run r = run({"--list", many});
+        QCOMPARE(r.status, 0);
+        QStringList listed;
+        for (const QByteArray& line : r.out.split('\n'))
+            if (!line.isEmpty()) listed << QFile::decodeName(line.split('\t').first());
+        QCOMPARE(listed.size(), 600);
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()).size(), 600);
+        double oldestListed = std::numeric_limits<double>::infinity();
+        for (const QString& path : listed) {
+            QVERIFY2(all.contains(path), qPrintable(path));
+            const double date = ShotFiles::dateOf(path);
+            QVERIFY2(date <= oldestListed, qPrintable(path + " is out of order"));
+            oldestListed = date;
+        }
+        for (const QString& path : all)
+            if (!listed.contains(path))
+                QVERIFY2(ShotFiles::dateOf(path) <= oldestListed,
+                         qPrintable(path + " is newer than a listed file"));
+        QCOMPARE(run({"--latest", many}).out, QFile::encodeName(listed.first()) + '\n');
+    }
+
     // With nothing stored, the folder is the desktop's screenshot folder.
     void defaultFolder() {
         const QString system = LinuxScreenshotPrefs(home_ + "/Pictures").systemDerivishotFolder();

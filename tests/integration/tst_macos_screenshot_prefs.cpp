@@ -21,6 +21,17 @@ MacScreenshotPrefs::DomainReader readerOf(const QMap<QString, QString>& domain) 
     };
 }
 
+// The home field of `user` in /etc/passwd, read by hand.
+QString passwdHome(const QByteArray& user) {
+    QFile file(QStringLiteral("/etc/passwd"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(':');
+        if (fields.size() >= 6 && fields[0] == user) return QString::fromUtf8(fields[5]);
+    }
+    return {};
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Run)
@@ -82,11 +93,22 @@ class TestMacScreenshotPrefs : public QObject {
         QFile::remove(log_);
     }
 
-    void realToolPaths() {
+    // The system's own tools, by the paths the system gives them: the constants are
+    // the contract, as they cannot run here. What can be seen is that no tool of the
+    // same name earlier in PATH is ever run instead.
+    void realToolsNeverLookedUpInPath() {
         const MacScreenshotTools tools;
         QCOMPARE(tools.defaults, QStringLiteral("/usr/bin/defaults"));
         QCOMPARE(tools.killall, QStringLiteral("/usr/bin/killall"));
-        QVERIFY(MacScreenshotPrefs(readerOf({})).canSteer());
+        fakeTools();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir_.filePath("bin")) + ':' + path);
+        MacScreenshotPrefs prefs(readerOf({}), kHome);
+        QVERIFY(prefs.canSteer());
+        prefs.setSystemFolder(QStringLiteral("/Users/a/Shots"));
+        prefs.setSystemType(QStringLiteral("png"));
+        qputenv("PATH", path);
+        QCOMPARE(runs(), QList<Run>());
     }
 
     // Each path reaches the tool as one argument, unchanged and never seen by a shell.
@@ -226,8 +248,11 @@ class TestMacScreenshotPrefs : public QObject {
         QTest::newRow("unopenable domain") << false << QVariantMap{} << kHome << "/Users/a/Desktop";
         QTest::newRow("tilde alone")
             << true << QVariantMap{{"location", "~"}} << kHome << "/Users/a";
+        // Another user's home as the system's user database has it.
+        const QString nobodyHome = passwdHome("nobody");
+        QVERIFY(!nobodyHome.isEmpty());
         QTest::newRow("tilde of another user")
-            << true << QVariantMap{{"location", "~root/Shots"}} << kHome << "/root/Shots";
+            << true << QVariantMap{{"location", "~nobody/Shots"}} << kHome << nobodyHome + "/Shots";
         QTest::newRow("tilde of no user")
             << true << QVariantMap{{"location", "~no-such-user-zz/Shots"}} << kHome
             << "~no-such-user-zz/Shots";

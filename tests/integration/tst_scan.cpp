@@ -11,6 +11,7 @@
 #include "core/scan.h"
 #include "support/run_tool.h"
 #include "support/shot_files.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ class TestScan : public QObject {
     }
 
     void unreadableFolders() {
-        if (geteuid() == 0) QSKIP("root reads folders whatever their mode");
+        if (reranAsNobody()) return;
         QTemporaryDir tmp;
         QVERIFY(ShotFiles::write(tmp.path() + "/top.png"));
         QVERIFY(ShotFiles::write(tmp.path() + "/locked/in.png"));

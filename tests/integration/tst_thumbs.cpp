@@ -10,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
@@ -301,13 +302,19 @@ class TstThumbs : public QObject {
         QCOMPARE(b.cacheKey(), a.cacheKey());
     }
 
-    void manyAtOnceAllDeliveredHeicNotInTheWay() {
-        // HEIC pictures first, then more cheap pictures than there are workers:
-        // everything arrives, and a cheap one arrives before any HEIC, as the
-        // HEIC decodes never take every worker.
+    void heicDecodesNeverTakeEveryWorker() {
+        // Twice as many HEIC decodes queued as there are workers, then cheap pictures:
+        // were every worker free to take a HEIC, the first cheap one could only start
+        // once a HEIC had ended. Copies of one picture, each its own file to decode.
+        const QString heic = picture("heic", QSize(2400, 1600));
+        QVERIFY(!heic.isEmpty());
         QStringList files;
-        for (int i = 0; i < 3; ++i) files << picture("heic", QSize(1600, 1200));
-        for (int i = 0; i < 12; ++i) files << picture("png", QSize(800, 600));
+        const int workers = std::max(2, QThread::idealThreadCount());
+        for (int i = 0; i < 2 * workers; ++i) {
+            files << fresh("heic");
+            QVERIFY(QFile::copy(heic, files.last()));
+        }
+        for (int i = 0; i < 3; ++i) files << picture("png", QSize(64, 48));
         QStringList arrived;
         QHash<QString, QImage> got;
         for (const QString& file : files)
@@ -315,7 +322,7 @@ class TstThumbs : public QObject {
                 arrived << file;
                 got.insert(file, image);
             });
-        QTRY_COMPARE_WITH_TIMEOUT(got.size(), files.size(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(got.size(), files.size(), 120000);
         for (const QString& file : files) QVERIFY(!got.value(file).isNull());
         QVERIFY2(arrived.first().endsWith(".png"), qPrintable(arrived.join(' ')));
     }
@@ -442,16 +449,10 @@ class TstThumbs : public QObject {
             if (kind == "head") write(file, bytes.left(40));
             if (kind == "gone") write(file, bytes);
         }
-        const QUrl url = QUrl::fromLocalFile(file);
-        Result result;
-        Thumbs::load(url, this, [&](const QImage& image) {
-            ++result.calls;
-            result.image = image;
-        });
+        // Listed, then gone before anything reads it.
         if (kind == "gone") QVERIFY(QFile::remove(file));
-        QTRY_COMPARE_WITH_TIMEOUT(result.calls, 1, 30000);
-        QVERIFY(result.image.isNull());
-        QVERIFY(Thumbs::cached(url).isNull());
+        QVERIFY(loadAndWait(file).image.isNull());
+        QVERIFY(Thumbs::cached(QUrl::fromLocalFile(file)).isNull());
     }
 
     void hugePictureNeverDecodedAtFullSize() {

@@ -1,7 +1,9 @@
 // The tray shell: placing, showing, hiding and toggling the panel, its remembered
 // frame, and the status menu. Runs on the offscreen platform with a 1440x900 screen.
 #include <QCursor>
+#include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -9,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "core/settings_store.h"
 #include "core/shot_library.h"
@@ -40,6 +43,21 @@ struct Shell {
     AppDelegate delegate;
     QRect icon{1200, 0, 24, 24};
 };
+
+// Takes the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QList<QUrl> opened;
+  public Q_SLOTS:
+    void open(const QUrl& url) { opened << url; }
+};
+
+QAction* action(const QMenu& menu, const QString& title) {
+    for (QAction* a : menu.actions())
+        if (a->text() == title) return a;
+    qFatal("no menu item %s", qPrintable(title));
+}
 
 }  // namespace
 
@@ -124,18 +142,26 @@ class TstAppDelegate : public QObject {
         shell.delegate.toggle();
         BrowserPanel* p = shell.delegate.panel();
         QVERIFY(p->isVisible());
-        shell.delegate.toggle();
-        QElapsedTimer sinceHide;
-        sinceHide.start();
-        QVERIFY(!p->isVisible());
-        // Within 0.4 s of a hide a toggle does nothing...
-        shell.delegate.toggle();
-        QVERIFY(!p->isVisible());
-        QVERIFY(sinceHide.elapsed() < 400);
-        // ...and afterwards it shows the panel again.
-        QTRY_VERIFY_WITH_TIMEOUT(sinceHide.elapsed() > 410, 2000);
-        shell.delegate.toggle();
-        QVERIFY(p->isVisible());
+        // Late in the 0.4 s after a hide a toggle still does nothing. A try the
+        // machine held up past the guard proves nothing and is made again.
+        bool judged = false;
+        for (int attempt = 0; attempt < 5 && !judged; ++attempt) {
+            shell.delegate.toggle();
+            QElapsedTimer sinceHide;
+            sinceHide.start();
+            QVERIFY(!p->isVisible());
+            shell.delegate.toggle();
+            QVERIFY2(!p->isVisible(), "shown right after a hide");
+            while (sinceHide.elapsed() < 330) QTest::qWait(5);
+            shell.delegate.toggle();
+            judged = sinceHide.elapsed() < 395;
+            if (judged) QVERIFY2(!p->isVisible(), "shown 0.33 s after a hide");
+            // ...and afterwards it shows the panel again.
+            QTRY_VERIFY_WITH_TIMEOUT(sinceHide.elapsed() > 410, 2000);
+            if (!p->isVisible()) shell.delegate.toggle();
+            QVERIFY(p->isVisible());
+        }
+        QVERIFY2(judged, "the machine never toggled within the guard");
     }
 
     void escapeHidesWithoutGuard() {
@@ -155,8 +181,12 @@ class TstAppDelegate : public QObject {
         QTest::addColumn<bool>("hides");
         QTest::newRow("elsewhere") << QPoint(100, 500) << true;
         QTest::newRow("on the icon") << QPoint(1210, 10) << false;
-        QTest::newRow("within 4 of the icon") << QPoint(1227, 27) << false;
-        QTest::newRow("5 off the icon") << QPoint(1229, 10) << true;
+        // The icon covers 1200..1223 x 0..23; 4 around it still counts as the icon.
+        QTest::newRow("4 right, 4 below") << QPoint(1227, 27) << false;
+        QTest::newRow("5 right") << QPoint(1228, 10) << true;
+        QTest::newRow("4 left") << QPoint(1196, 10) << false;
+        QTest::newRow("5 left") << QPoint(1195, 10) << true;
+        QTest::newRow("5 below") << QPoint(1210, 28) << true;
     }
 
     void outsideActivationHides() {
@@ -287,6 +317,34 @@ class TstAppDelegate : public QObject {
         Shell shell(dir_.path());
         QVERIFY(shell.delegate.applicationShouldHandleReopen());
         QVERIFY(shell.delegate.panel()->isVisible());
+    }
+
+    // "폴더 열기" hands the shots folder to the desktop to open.
+    void openFolderOpensTheShotsFolder() {
+        Shell shell(dir_.path());
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+        QMenu menu;
+        shell.delegate.statusMenu(menu);
+        action(menu, QStringLiteral("폴더 열기"))->trigger();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.opened, QList<QUrl>{QUrl::fromLocalFile(shell.settings.folder())});
+        QCOMPARE(shell.settings.folder(), dir_.filePath(QStringLiteral("shots")));
+    }
+
+    // "종료" ends the program's main loop. Last: the application is done after it.
+    void quitEndsTheProgram() {
+        Shell shell(dir_.path());
+        QMenu menu;
+        shell.delegate.statusMenu(menu);
+        bool timedOut = false;
+        QTimer::singleShot(0, &menu, [&] { action(menu, QStringLiteral("종료"))->trigger(); });
+        QTimer::singleShot(20000, &menu, [&] {
+            timedOut = true;
+            QCoreApplication::exit(1);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!timedOut);
     }
 
   private:

@@ -179,6 +179,10 @@ class TestBrowserView : public QObject {
         QTest::newRow("tabs and wide spaces are trimmed")
             << files << ""
             << "\t\u3000shot\u00a0" << QStringList{"Shot 1.png"};
+        // Only blanks go: a line break at an end stays and matches no name.
+        QTest::newRow("line breaks are not trimmed") << files << ""
+                                                     << "shot\n"
+                                                     << QStringList{};
         QTest::newRow("inner spaces stay") << files << "shot  1"
                                            << "" << QStringList{};
         QTest::newRow("the extension is not searched") << files << "png"

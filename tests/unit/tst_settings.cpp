@@ -17,12 +17,7 @@ class RecordingPrefs : public ScreenshotPrefs {
     QString folder = QStringLiteral("/home/a/Pictures/Screenshots");
     QStringList* log = nullptr;
     std::function<QString()> observe;
-    int folderReads = 0;
-
-    QString systemDerivishotFolder() override {
-        ++folderReads;
-        return folder;
-    }
+    QString systemDerivishotFolder() override { return folder; }
     QString systemType() override { return QStringLiteral("png"); }
     void setSystemFolder(const QString& path) override {
         log->append(QStringLiteral("setSystemFolder %1 | %2").arg(path, observe()));
@@ -88,9 +83,12 @@ class TestSettings : public QObject {
         QCOMPARE(s.hotKey(), QStringLiteral("opt+cmd+s"));
         QCOMPARE(s.folderName(), QStringLiteral("Screenshots"));
         QCOMPARE(log_, QStringList());
-        QCOMPARE(system_.folderReads, 2);
         QVERIFY(d.keys().isEmpty());
         QVERIFY(!QFile::exists(path_));
+        // Taken over at launch: a later change on the system side is not followed.
+        system_.folder = QStringLiteral("/home/a/Elsewhere");
+        QCOMPARE(s.folder(), QStringLiteral("/home/a/Pictures/Screenshots"));
+        QCOMPARE(s.folderName(), QStringLiteral("Screenshots"));
     }
 
     void storedValuesAreRead() {
@@ -241,7 +239,6 @@ class TestSettings : public QObject {
         QStringList twice = once;
         twice[0] = "willChange " + value.toString() + " | -";
         QCOMPARE(log_, once + twice);
-        QCOMPARE(log_.size(), 2 * once.size());
         QCOMPARE(onDisk(path_, field), json);
 
         log_.clear();

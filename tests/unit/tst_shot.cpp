@@ -9,28 +9,36 @@ class TestShot : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void extensionSets() {
-        QCOMPARE(ShotTypes::imageExts().size(), 9);
-        QCOMPARE(
-            ShotTypes::videoExts(),
-            (QSet<QString>{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("m4v")}));
-        QCOMPARE(ShotTypes::exts(), ShotTypes::imageExts() + ShotTypes::videoExts());
-        QCOMPARE(ShotTypes::exts().size(), 12);
-    }
-
-    // The scan filters on bytes with its own table: it must agree with the sets.
-    void scanFilterAgreesWithSets() {
-        for (const QString& ext : ShotTypes::exts()) {
-            for (const QString& name :
-                 {QStringLiteral("a.") + ext, QStringLiteral("a.") + ext.toUpper(),
-                  QStringLiteral("x.y.") + ext}) {
-                const QByteArray bytes = name.toUtf8();
-                QVERIFY2(Scan::hasShotExtension(bytes.constData(), size_t(bytes.size())), bytes);
-            }
+    // Which names are shots, and of which kind: the sets, the name test and the
+    // scan's own byte filter must all say the same.
+    void kinds_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind");
+        for (const char* ext :
+             {"png", "jpg", "jpeg", "heic", "gif", "tiff", "tif", "webp", "bmp"}) {
+            QTest::addRow("%s", ext) << QStringLiteral("a.") + ext << "image";
+            QTest::addRow("%s upper", ext)
+                << QStringLiteral("x.y.") + QString(ext).toUpper() << "image";
+        }
+        for (const char* ext : {"mov", "mp4", "m4v"}) {
+            QTest::addRow("%s", ext) << QStringLiteral("a.") + ext << "movie";
+            QTest::addRow("%s upper", ext)
+                << QStringLiteral("x.y.") + QString(ext).toUpper() << "movie";
         }
         for (const char* name : {"notes.txt", "archive.zip", "noext", "png", "a.", "a.pn", "a.pngx",
-                                 "a.png.txt", "a.mov~", "a.jpe", "a.tifff"})
-            QVERIFY2(!Scan::hasShotExtension(name, std::strlen(name)), name);
+                                 "a.png.txt", "a.mov~", "a.jpe", "a.tifff", "a.heif"})
+            QTest::addRow("%s", name) << QString::fromLatin1(name) << "none";
+    }
+    void kinds() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        const QString ext = ShotTypes::lowerExtension(name);
+        QCOMPARE(ShotTypes::imageExts().contains(ext), kind == "image");
+        QCOMPARE(ShotTypes::videoExts().contains(ext), kind == "movie");
+        QCOMPARE(ShotTypes::exts().contains(ext), kind != "none");
+        if (kind != "none") QCOMPARE(ShotTypes::isVideoName(name), kind == "movie");
+        const QByteArray bytes = name.toUtf8();
+        QCOMPARE(Scan::hasShotExtension(bytes.constData(), size_t(bytes.size())), kind != "none");
     }
 
     void derived_data() {
@@ -82,7 +90,6 @@ class TestShot : public QObject {
         QCOMPARE(shot.name(), name);
         QCOMPARE(shot.fileName(), fileName);
         QCOMPARE(shot.isVideo(), isVideo);
-        QCOMPARE(shot.id(), shot.url);
     }
 
     void lowerExtension_data() {

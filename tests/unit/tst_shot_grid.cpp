@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
 
@@ -324,12 +325,79 @@ class TestShotGrid : public QObject {
         QTRY_VERIFY(sharp() >= 9);
     }
 
+    // The cells' pictures stay within a budget: those of the least recently painted
+    // cells go first, one painted in the current frame never, and a cell that lost its
+    // picture keeps its row.
+    void trimDropsLeastRecentlyPaintedPictures() {
+        ShotListModel model;
+        model.setShots(many(5));
+        for (int row = 0; row < 5; ++row) model.cell(row).pixmap = QPixmap(100, 50);
+        const qint64 one = model.pictureBytes() / 5;
+        QVERIFY(one > 0);
+        auto holding = [&] {
+            QList<int> rows;
+            for (int row = 0; row < 5; ++row)
+                if (!model.cell(row).pixmap.isNull() || !model.cell(row).delivered.isNull())
+                    rows << row;
+            return rows;
+        };
+        // Painted last: row 3 at frame 1, 0 at 2, 1 and 4 at 3, 2 at 4.
+        model.onScreen({3}, 1);
+        model.onScreen({0}, 2);
+        model.onScreen({1, 4}, 3);
+        model.onScreen({2}, 4);
+        model.trim(5 * one, 4);
+        QCOMPARE(holding(), (QList<int>{0, 1, 2, 3, 4}));
+        model.trim(3 * one, 4);
+        QCOMPARE(holding(), (QList<int>{1, 2, 4}));
+        QCOMPARE(model.pictureBytes(), 3 * one);
+        // A fresh preview not yet made ready counts as much as a painted one.
+        model.cell(0).delivered = QImage(200, 200, QImage::Format_ARGB32);
+        model.trim(3 * one, 4);
+        QCOMPARE(holding(), (QList<int>{1, 2, 4}));
+        model.cell(3).delivered = QImage(200, 200, QImage::Format_ARGB32);
+        model.onScreen({3}, 5);
+        model.trim(0, 5);
+        QCOMPARE(holding(), QList<int>{3});
+        QCOMPARE(model.rowCount(), 5);
+    }
+
+    // What the tooltip label shows, as the user reads it: the name as written, even
+    // when it looks like markup, over the local date.
+    void tooltip_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "Shot 1.png"
+                               << "Shot 1.png\n2024-03-05 14:07:09";
+        QTest::newRow("korean") << "화면 기록.mov"
+                                << "화면 기록.mov\n2024-03-05 14:07:09";
+        QTest::newRow("markup") << "<b>bold & <i>x.png"
+                                << "<b>bold & <i>x.png\n2024-03-05 14:07:09";
+        QTest::newRow("line break tag") << "a<br>b.png"
+                                        << "a<br>b.png\n2024-03-05 14:07:09";
+        QTest::newRow("entity") << "<p>&amp;  two  spaces.png"
+                                << "<p>&amp;  two  spaces.png\n2024-03-05 14:07:09";
+    }
     void tooltip() {
-        Shown s(shots("ab"));
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
+        Shown s({shot('a'), Shot{QUrl::fromLocalFile("/nowhere/" + name),
+                                 double(when.toSecsSinceEpoch()) + 0.5}});
         const QPoint at = s.centre(1);
         QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
         QCoreApplication::sendEvent(s.grid.viewport(), &help);
-        QTRY_COMPARE(QToolTip::text(), ShotCell::tip(s.model.shot(1)));
+        QTRY_VERIFY(QToolTip::isVisible());
+        // The label reads its text as markup exactly when Qt guesses it is markup.
+        QString text = QToolTip::text();
+        if (Qt::mightBeRichText(text)) {
+            QTextDocument document;
+            document.setHtml(text);
+            text = document.toPlainText().replace(QChar::LineSeparator, u'\n');
+        }
+        QCOMPARE(text, shown);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
 

@@ -91,16 +91,28 @@ class TstStatusItem : public QObject {
     }
 
     void animationReversesFromWhereItIs() {
+        // Turned round at its first step, wherever the clock put that step: a stalled
+        // machine may reach 1 at once, and then there is no middle to turn from.
         FillAnimation a;
-        a.animateTo(1);
-        QTRY_VERIFY_WITH_TIMEOUT(a.fill() > 0.3, 3000);
-        QVERIFY(a.fill() < 1);
-        const double reversedAt = a.fill();
+        double reversedAt = -1;
         QList<double> seen;
-        connect(&a, &FillAnimation::filled, this, [&](double f) { seen << f; });
-        a.animateTo(0);
-        QTRY_VERIFY_WITH_TIMEOUT(!a.isRunning(), 3000);
+        connect(&a, &FillAnimation::filled, this, [&](double f) {
+            if (reversedAt < 0) {
+                reversedAt = f;
+                a.animateTo(0);
+            } else {
+                seen << f;
+            }
+        });
+        for (int attempt = 0; attempt < 10 && !(reversedAt > 0 && reversedAt < 1); ++attempt) {
+            reversedAt = -1;
+            seen.clear();
+            a.animateTo(1);
+            QTRY_VERIFY_WITH_TIMEOUT(reversedAt >= 0 && !a.isRunning(), 3000);
+        }
+        QVERIFY2(reversedAt > 0 && reversedAt < 1, qPrintable(QString::number(reversedAt)));
         QCOMPARE(a.fill(), 0.0);
+        QVERIFY(!seen.isEmpty());
         QVERIFY(seen.first() <= reversedAt);
         for (qsizetype i = 1; i < seen.size(); ++i) QVERIFY(seen[i] <= seen[i - 1]);
     }

@@ -185,23 +185,38 @@ class TestUserDefaults : public QObject {
     }
 
     void secondBadFileInSameSecondGetsItsOwnName() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath("defaults.json");
-        writeFile(path, "first");
-        const QString a = UserDefaults(path).keptAside();
-        writeFile(path, "second");
-        const QString b = UserDefaults(path).keptAside();
-        QVERIFY(!a.isEmpty() && !b.isEmpty() && a != b);
-        QCOMPARE(readFile(a), QByteArray("first"));
-        QCOMPARE(readFile(b), QByteArray("second"));
+        // The names carry the second: two loads a second apart never collide and
+        // prove nothing, so such a try is made again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            QTemporaryDir dir;
+            const QString path = dir.filePath("defaults.json");
+            writeFile(path, "first");
+            const QString a = UserDefaults(path).keptAside();
+            writeFile(path, "second");
+            const QString b = UserDefaults(path).keptAside();
+            writeFile(path, "third");
+            const QString c = UserDefaults(path).keptAside();
+            QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty());
+            if (!b.startsWith(a) || !c.startsWith(a)) continue;  // a second went by
+            QCOMPARE(QSet<QString>({a, b, c}).size(), 3);
+            QCOMPARE(readFile(a), QByteArray("first"));
+            QCOMPARE(readFile(b), QByteArray("second"));
+            QCOMPARE(readFile(c), QByteArray("third"));
+            return;
+        }
+        QFAIL("no two loads ever fell in the same second");
     }
 
     void standardPathFollowsXdgConfigHome() {
         QTemporaryDir dir;
+        const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
         const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
         qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
         const QString path = UserDefaults::standardPath();
-        qputenv("XDG_CONFIG_HOME", saved);
+        if (wasSet)
+            qputenv("XDG_CONFIG_HOME", saved);
+        else
+            qunsetenv("XDG_CONFIG_HOME");
         QCOMPARE(path, dir.path() + "/zivozorid/defaults.json");
     }
 };
