@@ -531,6 +531,8 @@ int main(int argc, char** argv) {
         return QTest::qExec(&cases, argc, argv);
     }
     TestInotifyWatch watch;
+    // A rerun as nobody (support/unprivileged.h) names a function of this class.
+    if (qEnvironmentVariableIsSet("ZZ_AS_NOBODY")) return QTest::qExec(&watch, argc, argv);
     TestInotifyNamespaces namespaces;
     return QTest::qExec(&watch, argc, argv) | QTest::qExec(&namespaces, argc, argv);
 }

@@ -42,7 +42,7 @@ struct Env {
 // A watch the test fires by hand: `Q_EMIT watch.changed()`.
 class HandWatch : public FolderWatch {
   public:
-    bool watch(const QString&) override { return true; }
+    bool watch(const QString&, bool) override { return true; }
 };
 
 }  // namespace

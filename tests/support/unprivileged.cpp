@@ -14,6 +14,8 @@ bool reranAsNobody() {
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     env.insert(QStringLiteral("HOME"), QStringLiteral("/nonexistent"));
     env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
+    // For a test program of several classes: run only the one that asked.
+    env.insert(QStringLiteral("ZZ_AS_NOBODY"), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QStringLiteral("/tmp"));
