@@ -41,7 +41,7 @@ xdotool key Num_Lock
 
 # 3. Settings from the status menu ("열기", then "설정…").
 read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-xdotool mousemove --sync $((ix + iw / 2)) $((iy + ih / 2)) click 3
+e2e_move $((ix + iw / 2)) $((iy + ih / 2)) && xdotool click 3
 settings_window() { xdotool search --onlyvisible --name '^KWB Derivi 설정$' | head -1; }
 menu_open() { xdotool search --onlyvisible --class zivozorid | grep -q .; }
 e2e_wait 10 menu_open || e2e_fail "no status menu"
