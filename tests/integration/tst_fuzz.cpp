@@ -16,7 +16,7 @@ constexpr quint32 kSeed = 20261216;
 constexpr int kCount = 300;
 // For all of them together: generous for a loaded machine under the sanitizers
 // (a few seconds there), while a file that hangs is never answered at all.
-constexpr int kDeadlineMs = 120000;
+constexpr int kDeadlineMs = 90000;
 
 }  // namespace
 
@@ -73,8 +73,14 @@ class TstFuzz : public QObject {
                 durations.insert(c.path, text);
             });
         }
-        QTRY_VERIFY_WITH_TIMEOUT(previews.size() == kCount && durations.size() == kCount,
-                                 kDeadlineMs);
+        const bool answered = QTest::qWaitFor(
+            [&] { return previews.size() == kCount && durations.size() == kCount; }, kDeadlineMs);
+        if (!answered) {
+            QStringList hung;
+            for (const FuzzCorpus::Case& c : cases)
+                if (!previews.contains(c.path) || !durations.contains(c.path)) hung << c.path;
+            QFAIL(qPrintable("no answer within the deadline: " + hung.join(", ")));
+        }
         qInfo("%d broken files answered in %lld ms", kCount, clock.elapsed());
 
         const QRegularExpression time("^\\d+:\\d\\d$");
