@@ -17,6 +17,7 @@
 #include "core/shot_library.h"
 #include "core/user_defaults.h"
 #include "support/fixed_prefs.h"
+#include "support/offscreen_screen.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_panel.h"
 #include "ui/settings_window.h"
@@ -352,17 +353,7 @@ class TstAppDelegate : public QObject {
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString file = config.filePath(QStringLiteral("screens.json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(
-        R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
-    QApplication app(argc, argv);
-    TstAppDelegate test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnOneScreen<TstAppDelegate>(argc, argv);
 }
 
 #include "tst_app_delegate.moc"

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "core/user_defaults.h"
+#include "support/offscreen_screen.h"
 #include "ui/browser_panel.h"
 
 class TstBrowserPanel : public QObject {
@@ -65,17 +66,7 @@ class TstBrowserPanel : public QObject {
 };
 
 int main(int argc, char** argv) {
-    QTemporaryDir config;
-    const QString file = config.filePath(QStringLiteral("screens.json"));
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) return 1;
-    f.write(
-        R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1}]})");
-    f.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
-    QApplication app(argc, argv);
-    TstBrowserPanel test;
-    return QTest::qExec(&test, argc, argv);
+    return execOnOneScreen<TstBrowserPanel>(argc, argv);
 }
 
 #include "tst_browser_panel.moc"
