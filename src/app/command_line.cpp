@@ -53,7 +53,8 @@ int printUsage(FILE* to) {
         "Without an option, starts the tray program, or opens the panel of the one "
         "running.\n\n",
         to);
-    for (const Command& c : kCommands) std::fprintf(to, "  zivozorid %s %s\n", c.name, c.synopsis);
+    for (const Command& c : kCommands)
+        std::fprintf(to, "  zivozorid %s%s%s\n", c.name, *c.synopsis ? " " : "", c.synopsis);
     return to == stdout ? 0 : CommandLine::kUsageError;
 }
 
