@@ -1,13 +1,12 @@
 #include <QApplication>
-#include <QHash>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
 
-#include "app/list_commands.h"
-#include "app/media_commands.h"
+#include "app/command_line.h"
+#include "app/quit_on_signal.h"
 #include "app/single_instance.h"
 #include "core/folder_watch.h"
 #include "core/hot_key.h"
@@ -23,22 +22,6 @@
 #include "ui/browser_view.h"
 #include "ui/settings_view.h"
 
-namespace {
-
-using Command = int (*)(const QStringList&);
-
-Command commandFor(const char* option) {
-    static const QHash<QString, Command> commands{
-        {QStringLiteral("--list"), runListCommand},
-        {QStringLiteral("--latest"), runLatestCommand},
-        {QStringLiteral("--thumbnail"), runThumbnailCommand},
-        {QStringLiteral("--duration"), runDurationCommand},
-    };
-    return commands.value(QString::fromLocal8Bit(option));
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zivozorid"));
     QApplication::setApplicationName(QStringLiteral("zivozorid"));
@@ -46,11 +29,11 @@ int main(int argc, char** argv) {
     DecodeLimit::install();
 
     // Command-line uses print and exit without starting the tray.
-    if (argc > 1) {
-        if (const Command command = commandFor(argv[1])) {
-            QCoreApplication app(argc, argv);
-            return command(QCoreApplication::arguments().mid(2));
-        }
+    if (const std::optional<int> status = CommandLine::run(argc, argv)) return *status;
+    if (!Platform::hasDisplay()) {
+        std::fputs("zivozorid: needs a graphical session (no X11 or Wayland display found)\n",
+                   stderr);
+        return 1;
     }
 
     QApplication app(argc, argv);
@@ -64,10 +47,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     SingleInstance single;
-    if (single.notifyRunning(*request)) return 0;
-    single.listen();
+    if (single.handOverOrListen(*request)) return 0;
+    QuitOnSignal::install();
 
     UserDefaults defaults(UserDefaults::standardPath());
+    // Whoever reads the file next (a command line, the next launch) sees every change.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [&defaults] { defaults.flush(); });
+    for (const auto request : {&SingleInstance::reopened, &SingleInstance::toggleRequested,
+                               &SingleInstance::settingsRequested})
+        QObject::connect(&single, request, &app, [&defaults] { defaults.flush(); });
     const std::unique_ptr<ScreenshotPrefs> system = Platform::makeScreenshotPrefs();
     Settings settings(defaults, *system);
     Settings::setShared(&settings);

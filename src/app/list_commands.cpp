@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,7 +23,8 @@ constexpr int kUsageError = 2;
 
 const char* const kListUsage =
     "usage: zivozorid --list [--json] [--subfolders|--no-subfolders] [FOLDER]\n";
-const char* const kLatestUsage = "usage: zivozorid --latest [FOLDER]\n";
+const char* const kLatestUsage =
+    "usage: zivozorid --latest [--subfolders|--no-subfolders] [FOLDER]\n";
 
 struct Request {
     bool json = false;
@@ -40,13 +42,14 @@ void write(const QByteArray& bytes) {
 }
 
 // Scans as the library does, with the stored settings filling in what the
-// command line left open.
+// command line left open. Reading only: the store is never written or moved
+// aside, and the system's screenshot tool is left alone.
 QList<Shot> shotsFor(const Request& request) {
-    UserDefaults store(UserDefaults::standardPath());
+    const UserDefaults store(UserDefaults::standardPath(), UserDefaults::Access::ReadOnly);
     const std::unique_ptr<ScreenshotPrefs> system = Platform::makeScreenshotPrefs();
-    Settings settings(store, *system);
-    const QString folder = request.folder.isEmpty() ? settings.folder() : request.folder;
-    const Scan::Options options{request.sub.value_or(settings.includeSubfolders()), Library::kLimit,
+    const Settings::StoredFolder stored = Settings::storedFolder(store, *system);
+    const QString folder = request.folder.isEmpty() ? stored.folder : request.folder;
+    const Scan::Options options{request.sub.value_or(stored.includeSubfolders), Library::kLimit,
                                 Platform::packageTest()};
     return Scan::scan(folder, options);
 }
@@ -59,14 +62,14 @@ QByteArray pathBytes(const Shot& shot) {
     return QFile::encodeName(shot.url.toLocalFile());
 }
 
-}  // namespace
-
-int runListCommand(const QStringList& args) {
-    Request request;
+// Reads the options both commands share; --json only where `allowJson`.
+// Returns the exit status when the arguments are wrong.
+std::optional<int> parse(const QStringList& args, bool allowJson, const char* usageLine,
+                         Request& request) {
     bool optionsEnded = false;
     for (const QString& arg : args) {
         if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) {
-            if (arg == u"--json")
+            if (allowJson && arg == u"--json")
                 request.json = true;
             else if (arg == u"--subfolders")
                 request.sub = true;
@@ -75,14 +78,32 @@ int runListCommand(const QStringList& args) {
             else if (arg == u"--")
                 optionsEnded = true;
             else
-                return usage(kListUsage);
+                return usage(usageLine);
         } else if (request.folder.isEmpty() && !arg.isEmpty()) {
             request.folder = absoluteFolder(arg);
         } else {
-            return usage(kListUsage);
+            return usage(usageLine);
         }
     }
+    // A folder named on the command line that is not there is a mistake worth
+    // telling apart from an empty folder.
+    if (!request.folder.isEmpty()) {
+        const QFileInfo info(request.folder);
+        if (!info.exists() || !info.isDir()) {
+            std::fprintf(stderr, "zivozorid: %s: %s\n",
+                         info.exists() ? "not a folder" : "no such folder",
+                         QFile::encodeName(request.folder).constData());
+            return kUsageError;
+        }
+    }
+    return std::nullopt;
+}
 
+}  // namespace
+
+int runListCommand(const QStringList& args) {
+    Request request;
+    if (const std::optional<int> status = parse(args, true, kListUsage, request)) return *status;
     const QList<Shot> shots = shotsFor(request);
     if (request.json) {
         QJsonArray array;
@@ -115,18 +136,7 @@ int runListCommand(const QStringList& args) {
 
 int runLatestCommand(const QStringList& args) {
     Request request;
-    bool optionsEnded = false;
-    for (const QString& arg : args) {
-        if (!optionsEnded && arg == u"--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.startsWith(u'-') && arg.size() > 1) {
-            return usage(kLatestUsage);
-        } else if (request.folder.isEmpty() && !arg.isEmpty()) {
-            request.folder = absoluteFolder(arg);
-        } else {
-            return usage(kLatestUsage);
-        }
-    }
+    if (const std::optional<int> status = parse(args, false, kLatestUsage, request)) return *status;
     const QList<Shot> shots = shotsFor(request);
     if (shots.isEmpty()) return 1;
     write(pathBytes(shots.first()) + '\n');

@@ -7,9 +7,11 @@
 
 // --list [--json] [--subfolders|--no-subfolders] [FOLDER]: the shots as the library
 // would publish them, newest first, one per line as path, tab, local date, tab and
-// "image" or "movie"; or a JSON array. 0, also for an empty or missing folder;
-// 2 with a usage line on stderr for arguments it does not understand.
+// "image" or "movie"; or a JSON array. 0, also for an empty folder or a stored
+// folder that does not exist yet; 2 with a line on stderr for arguments it does
+// not understand or a FOLDER that is not there. Neither command writes anything.
 int runListCommand(const QStringList& args);
 
-// --latest [FOLDER]: the newest shot's path alone; 1 and nothing printed when there is none.
+// --latest [--subfolders|--no-subfolders] [FOLDER]: the newest shot's path alone;
+// 1 and nothing printed when there is none.
 int runLatestCommand(const QStringList& args);

@@ -1,8 +1,11 @@
 #include "app/single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -41,6 +44,19 @@ std::optional<SingleInstance::Request> SingleInstance::requestOf(const QStringLi
     if (arguments.first() == u"--toggle") return Request::Toggle;
     if (arguments.first() == u"--settings") return Request::Settings;
     return std::nullopt;
+}
+
+bool SingleInstance::handOverOrListen(Request request) {
+    const QByteArray lockPath = QFile::encodeName(name_ + QStringLiteral(".lock"));
+    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Held only for the check and the listen, which time out within seconds; the
+    // kernel drops it when a holder dies.
+    const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    const bool handedOver = notifyRunning(request);
+    if (!handedOver) listen();
+    if (locked) ::flock(fd, LOCK_UN);
+    if (fd >= 0) ::close(fd);
+    return handedOver;
 }
 
 bool SingleInstance::notifyRunning(Request request) {

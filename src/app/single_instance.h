@@ -22,6 +22,12 @@ class SingleInstance : public QObject {
     // The request a launch's arguments make: --toggle, --settings, or plain reopen.
     static std::optional<Request> requestOf(const QStringList& arguments);
 
+    // The whole start-up decision, made under a lock file so that launches started
+    // at the same moment cannot all find nobody and all listen: true when a running
+    // instance took `request` (this launch should exit), false when this one now
+    // listens (or cannot, and runs alone).
+    bool handOverOrListen(Request request = Request::Reopen);
+
     // Hands `request` to a running instance. True when one answered.
     bool notifyRunning(Request request = Request::Reopen);
     // Becomes the running instance. False when the socket cannot be made.

@@ -15,9 +15,9 @@ const QString kHotKey = QStringLiteral("hotKey");
 
 Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
     : QObject(parent), d_(d), system_(system) {
-    const std::optional<QString> stored = d_.string(kFolder);
-    folder_ = stored ? *stored : system_.systemDerivishotFolder();
-    includeSubfolders_ = d_.boolean(kIncludeSubfolders).value_or(true);
+    StoredFolder stored = storedFolder(d_, system_);
+    folder_ = std::move(stored.folder);
+    includeSubfolders_ = stored.includeSubfolders;
     columns_ = d_.integer(kColumns).value_or(kDefaultColumns);
     videoColumns_ = d_.integer(kVideoColumns).value_or(kDefaultColumns);
     hotKey_ = d_.string(kHotKey).value_or(kDefaultHotKey);
@@ -27,6 +27,12 @@ Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
     if (systemFolder.normalized(QString::NormalizationForm_C) !=
         folder_.normalized(QString::NormalizationForm_C))
         system_.setSystemFolder(folder_);
+}
+
+Settings::StoredFolder Settings::storedFolder(const UserDefaults& d, ScreenshotPrefs& system) {
+    const std::optional<QString> folder = d.string(kFolder);
+    return {folder ? *folder : system.systemDerivishotFolder(),
+            d.boolean(kIncludeSubfolders).value_or(true)};
 }
 
 Settings& Settings::shared() {

@@ -24,6 +24,14 @@ class Settings : public QObject {
 
     Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent = nullptr);
 
+    // The two settings a scan needs, read as construction reads them but without
+    // steering the system's screenshot tool: for uses that must change nothing.
+    struct StoredFolder {
+        QString folder;
+        bool includeSubfolders = true;
+    };
+    static StoredFolder storedFolder(const UserDefaults& d, ScreenshotPrefs& system);
+
     // The process-wide instance, set once by the composition root.
     static Settings& shared();
     static void setShared(Settings* settings);

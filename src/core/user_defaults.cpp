@@ -12,8 +12,16 @@
 // Off by default: nothing about the store reaches what the program prints.
 Q_LOGGING_CATEGORY(lcDefaults, "zivozorid.defaults", QtCriticalMsg)
 
-UserDefaults::UserDefaults(QString path) : path_(std::move(path)) {
-    load();
+UserDefaults::UserDefaults(QString path, Access access) : path_(std::move(path)) {
+    load(access);
+    if (access == Access::ReadOnly) writable_ = false;
+    writeTimer_.setSingleShot(true);
+    writeTimer_.setInterval(kWriteDelayMs);
+    writeTimer_.callOnTimeout([this] { flush(); });
+}
+
+UserDefaults::~UserDefaults() {
+    flush();
 }
 
 QString UserDefaults::standardPath() {
@@ -21,19 +29,31 @@ QString UserDefaults::standardPath() {
            QStringLiteral("/zivozorid/defaults.json");
 }
 
-void UserDefaults::load() {
+void UserDefaults::load(Access access) {
+    const QFileInfo info(path_);
+    if (!info.exists()) return;
+    // Something is there that cannot be read (a folder, no permission, an I/O
+    // error): it may be perfectly good settings, so it stays as it is and is
+    // never replaced by this run's.
+    const auto unreadable = [this](const QString& why) {
+        writable_ = false;
+        qCWarning(lcDefaults).noquote() << "cannot read" << path_ << "(" + why + ");"
+                                        << "running on defaults and leaving it as it is";
+    };
+    if (info.isDir()) return unreadable(QStringLiteral("a folder"));
     QFile file(path_);
-    if (!file.exists()) return;
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly)) data = file.readAll();
+    if (!file.open(QIODevice::ReadOnly)) return unreadable(file.errorString());
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) return unreadable(file.errorString());
+    file.close();
+
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
-    if (file.error() == QFileDevice::NoError && error.error == QJsonParseError::NoError &&
-        doc.isObject()) {
+    if (error.error == QJsonParseError::NoError && doc.isObject()) {
         values_ = doc.object();
         return;
     }
-    file.close();
+    if (access == Access::ReadOnly) return;
     // Moved rather than copied, so that launches which write nothing do not pile up
     // copies of the same file.
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -42,15 +62,23 @@ void UserDefaults::load() {
         aside = path_ + QStringLiteral(".unreadable-%1-%2").arg(stamp).arg(n);
     if (QFile::rename(path_, aside)) {
         keptAside_ = aside;
-        qCWarning(lcDefaults) << "unreadable settings file moved to" << aside;
+        qCWarning(lcDefaults) << "unparsable settings file moved to" << aside;
     } else {
         writable_ = false;
-        qCWarning(lcDefaults) << "unreadable settings file left in place:" << path_;
+        qCWarning(lcDefaults) << "unparsable settings file left in place:" << path_;
     }
 }
 
-void UserDefaults::save() const {
+void UserDefaults::changed() {
     if (!writable_) return;
+    dirty_ = true;
+    writeTimer_.start();
+}
+
+void UserDefaults::flush() {
+    writeTimer_.stop();
+    if (!dirty_) return;
+    dirty_ = false;
     QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -85,20 +113,20 @@ std::optional<qint64> UserDefaults::integer(const QString& key) const {
 
 void UserDefaults::setString(const QString& key, const QString& value) {
     values_.insert(key, value);
-    save();
+    changed();
 }
 
 void UserDefaults::setBool(const QString& key, bool value) {
     values_.insert(key, value);
-    save();
+    changed();
 }
 
 void UserDefaults::setInteger(const QString& key, qint64 value) {
     values_.insert(key, value);
-    save();
+    changed();
 }
 
 void UserDefaults::remove(const QString& key) {
     values_.remove(key);
-    save();
+    changed();
 }

@@ -3,15 +3,26 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <optional>
 
 // The program's typed key-value store, kept in one JSON file. Strings, booleans and
 // integers are kept apart: a key read as another type than it holds reads as absent.
-// Every change is written at once, atomically. A file that cannot be parsed is moved
-// aside under another name, byte for byte, and the store starts empty.
+// Changes are written atomically, a short while after the last one (a pinch changes
+// the column count many times a second), and at the latest when the store is
+// destroyed or flushed. A file that cannot be parsed is moved aside under another
+// name, byte for byte, and the store starts empty; a file that cannot be read at
+// all is left alone and never written over.
 class UserDefaults {
   public:
-    explicit UserDefaults(QString path);
+    enum class Access { ReadWrite, ReadOnly };
+    static constexpr int kWriteDelayMs = 300;
+
+    // ReadOnly never touches the file: nothing is written or moved aside.
+    explicit UserDefaults(QString path, Access access = Access::ReadWrite);
+    ~UserDefaults();
+    UserDefaults(const UserDefaults&) = delete;
+    UserDefaults& operator=(const UserDefaults&) = delete;
 
     // $XDG_CONFIG_HOME/zivozorid/defaults.json
     static QString standardPath();
@@ -27,17 +38,24 @@ class UserDefaults {
     void setInteger(const QString& key, qint64 value);
     void remove(const QString& key);
 
+    // Writes what is still waiting for the delay, now.
+    void flush();
+    bool hasPendingWrite() const { return dirty_; }
+    // False for a read-only store and when the file found at start must not be replaced.
+    bool isWritable() const { return writable_; }
+
     const QString& path() const { return path_; }
     // Where an unparsable file was moved aside at load time; empty when it was not.
     const QString& keptAside() const { return keptAside_; }
 
   private:
-    void load();
-    void save() const;
+    void load(Access access);
+    void changed();
 
     QString path_;
     QString keptAside_;
     QJsonObject values_;
-    // False when an unparsable file could not be moved aside: it is then never written over.
     bool writable_ = true;
+    bool dirty_ = false;
+    QTimer writeTimer_;
 };

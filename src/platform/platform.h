@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/scan.h"
 
 class FolderWatch;
 class HotKeyBackend;
 class LoginItem;
+class QObject;
 class QWindow;
 class ScreenshotPrefs;
 class Workspace;
@@ -22,6 +26,14 @@ Scan::PackageTest packageTest();
 std::unique_ptr<Workspace> makeWorkspace();
 // The title of the menu item that shows files in the system's file browser.
 QString revealTitle();
+// Whether a graphical session can be reached, asked before any window system is touched.
+bool hasDisplay();
+// Runs `onPress` (from the event loop) for every left or right button press
+// anywhere on the screen, in any program, while the returned object lives; the
+// pointer's position is QCursor::pos(). Null where the window system has no such watch.
+QObject* watchPresses(std::function<void()> onPress, QObject* parent);
+// The colour the tray asks its icons to be drawn in, where it says.
+std::optional<QColor> trayForeground();
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
 // The global key grab; a backend that says why where the display offers none.

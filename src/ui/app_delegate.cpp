@@ -1,5 +1,6 @@
 #include "ui/app_delegate.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -59,6 +60,9 @@ void AppDelegate::applicationDidFinishLaunching() {
         };
         hotKey->registerKey(settings_.hotKey());
     }
+
+    // Without a tray there would be nothing on screen at all.
+    if (!StatusItem::isTrayAvailable()) show();
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
@@ -86,10 +90,19 @@ void AppDelegate::show() {
     panel_->activateWindow();
     if (QWidget* content = panel_->content()) content->setFocus(Qt::PopupFocusReason);
     outsideMonitor_ = true;
+    if (!pressWatch_) {
+        QPointer<AppDelegate> self(this);
+        pressWatch_ = Platform::watchPresses(
+            [self] {
+                if (self) self->outsidePress();
+            },
+            this);
+    }
 }
 
 void AppDelegate::hidePanel() {
     outsideMonitor_ = false;
+    delete pressWatch_;
     if (panel_) {
         if (panel_->isVisible()) lastHidden_.start();
         panel_->hide();
@@ -119,6 +132,12 @@ void AppDelegate::outsideClick() {
     hidePanel();
 }
 
+void AppDelegate::outsidePress() {
+    // A press on one of our own windows (the panel, its menus) is no click elsewhere.
+    if (QApplication::widgetAt(QCursor::pos())) return;
+    outsideClick();
+}
+
 void AppDelegate::placeUnderIcon() {
     if (!panel_) return;
     // Trays that speak StatusNotifierItem never tell where the icon is: the pointer,
@@ -127,20 +146,31 @@ void AppDelegate::placeUnderIcon() {
     if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
     QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
-    const int w = panel_->width();
-    const int h = panel_->height();
+    int w = panel_->width();
+    int h = panel_->height();
+    QRect v;
+    if (screen) {
+        v = screen->availableGeometry();
+        // A screen smaller than the panel: shrink it to fit, never below its minimum.
+        w = std::max(panel_->minimumWidth(), std::min(w, v.width() - 2 * kMargin));
+        h = std::max(panel_->minimumHeight(), std::min(h, v.height() - 2 * kMargin));
+    }
     int x = int(std::lround(icon.x() + icon.width() / 2.0 - w / 2.0));
     int y = icon.bottom() + 1 + kGap;
     if (screen) {
-        const QRect v = screen->availableGeometry();
         x = std::max(x, v.left() + kMargin);
         x = std::min(x, v.right() + 1 - w - kMargin);
-        // A tray at the bottom of the screen: hang the panel above the icon instead.
-        if (y + h > v.bottom() + 1 - kMargin && icon.top() - kGap - h >= v.top() + kMargin)
-            y = icon.top() - kGap - h;
+        if (y + h > v.bottom() + 1 - kMargin) {
+            // A tray at the bottom of the screen: hang the panel above the icon instead;
+            // where neither side has room, shorten it to what lies below the icon.
+            if (icon.top() - kGap - h >= v.top() + kMargin)
+                y = icon.top() - kGap - h;
+            else
+                h = std::max(panel_->minimumHeight(), v.bottom() + 1 - kMargin - y);
+        }
         y = std::max(v.top() + kMargin, std::min(y, v.bottom() + 1 - kMargin - h));
     }
-    panel_->move(x, y);
+    panel_->setGeometry(x, y, w, h);
 }
 
 void AppDelegate::openSettings() {

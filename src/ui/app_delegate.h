@@ -60,6 +60,7 @@ class AppDelegate : public QObject {
 
   private:
     void outsideClick();
+    void outsidePress();
     QRect iconRect() const;
 
     Library& library_;
@@ -70,6 +71,9 @@ class AppDelegate : public QObject {
     QPointer<BrowserPanel> panel_;
     QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;
+    // Presses anywhere on screen while the panel is shown: window managers that
+    // show it without activating it never tell it that it lost activation.
+    QPointer<QObject> pressWatch_;
     // Invalid until the panel was first hidden: the distant past.
     QElapsedTimer lastHidden_;
 };

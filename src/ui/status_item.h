@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QObject>
 #include <QRect>
 #include <functional>
+#include <optional>
 
 #include "ui/fill_animation.h"
 
@@ -21,7 +23,12 @@ class StatusItem : public QObject {
     std::function<void()> onClick;
     std::function<void(QMenu& menu)> menuProvider;
 
+    // False where no tray exists to show the icon in.
+    static bool isTrayAvailable();
+
     void show();
+    // The colour the ring is drawn in, chosen for the tray it sits in.
+    QColor colour() const { return colour_; }
     void animateFill(double target) { fill_.animateTo(target); }
     double fill() const { return fill_.fill(); }
     bool isAnimating() const { return fill_.isRunning(); }
@@ -30,9 +37,14 @@ class StatusItem : public QObject {
     QRect geometry() const;
     QSystemTrayIcon& tray() const { return *tray_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void redraw();
     void fillMenu();
+    // Looks at the tray again and redraws when the colour it wants has changed.
+    void updateColour();
 
   public:
     // Builds the menu now, so that trays that read it ahead of time see its items.
@@ -41,4 +53,6 @@ class StatusItem : public QObject {
     QSystemTrayIcon* tray_;
     QMenu* menu_;
     FillAnimation fill_;
+    QColor colour_;
+    std::optional<QColor> trayBackground_;
 };

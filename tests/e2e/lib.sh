@@ -58,7 +58,8 @@ e2e_start_x() {
   export DISPLAY=:$(head -1 "$numfile")
   # The number is written before every client can connect on a loaded machine.
   e2e_wait 30 xdpyinfo || e2e_fail "Xvfb did not accept clients"
-  e2e_start_tray
+  # E2E_NO_TRAY=1: a desktop without any tray.
+  [ -n "${E2E_NO_TRAY:-}" ] || e2e_start_tray
 }
 
 # trayer now and then fails to open a display that xdpyinfo just opened: start it
@@ -66,9 +67,10 @@ e2e_start_x() {
 e2e_start_tray() {
   local attempt pid
   for attempt in 1 2 3; do
-    # A white bar at the top right, so the dark ring shows.
+    # A bar at the top right, white (so the dark ring shows) unless E2E_TRAY_TINT
+    # names another colour.
     trayer --edge top --align right --widthtype request --height 28 --transparent true \
-      --alpha 0 --tint 0xffffff --SetDockType true --expand true >>"$E2E_ARTIFACTS/trayer.log" 2>&1 &
+      --alpha 0 --tint "${E2E_TRAY_TINT:-0xffffff}" --SetDockType true --expand true >>"$E2E_ARTIFACTS/trayer.log" 2>&1 &
     pid=$!
     if e2e_wait 20 e2e_tray_settled "$pid" && kill -0 "$pid" 2>/dev/null; then
       E2E_PIDS+=("$pid")

@@ -148,6 +148,17 @@ class TestListCommand : public QObject {
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out.contains("/sub/s.jpg\t"), listed);
         QCOMPARE(r.out.count('\n'), listed ? 4 : 3);
+
+        // --latest follows the same switches: a newer file in a subfolder is its
+        // answer only when subfolders are listed.
+        const QString deeper = folder_ + "/sub/newest.png";
+        QTRY_VERIFY(
+            ShotFiles::writeNewerThan(deeper, ShotFiles::dateOf(folder_ + "/it's \"b\".webp")));
+        args[0] = "--latest";
+        const Run latest = run(args);
+        QFile::remove(deeper);
+        QCOMPARE(latest.status, 0);
+        QCOMPARE(latest.out.endsWith("/sub/newest.png\n"), listed);
     }
 
     // More files than the list holds: the 600 newest, newest first, judged by the
@@ -210,26 +221,85 @@ class TestListCommand : public QObject {
         QTest::addColumn<QByteArray>("out");
         const QString missing = tmp_.path() + "/missing";
         const QString empty = tmp_.path() + "/empty";
-        QTest::newRow("list missing") << QStringList{"--list", missing} << 0 << QByteArray();
         QTest::newRow("list empty") << QStringList{"--list", empty} << 0 << QByteArray();
-        QTest::newRow("json missing")
-            << QStringList{"--list", "--json", missing} << 0 << QByteArray("[]\n");
         QTest::newRow("json empty")
             << QStringList{"--list", empty, "--json"} << 0 << QByteArray("[]\n");
-        QTest::newRow("latest missing") << QStringList{"--latest", missing} << 1 << QByteArray();
         QTest::newRow("latest empty") << QStringList{"--latest", empty} << 1 << QByteArray();
-        QTest::newRow("latest of a file")
-            << QStringList{"--latest", folder_ + "/a.png"} << 1 << QByteArray();
+        // A stored folder that does not exist yet (the desktop makes it with the
+        // first screenshot) simply has no shots.
+        QTest::newRow("list stored missing") << QStringList{"--list"} << 0 << QByteArray();
+        QTest::newRow("json stored missing")
+            << QStringList{"--list", "--json"} << 0 << QByteArray("[]\n");
+        QTest::newRow("latest stored missing") << QStringList{"--latest"} << 1 << QByteArray();
     }
     void nothingToShow() {
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QByteArray, out);
         QVERIFY(QDir().mkpath(tmp_.path() + "/empty"));
+        setStored(tmp_.path() + "/not yet", true);
         const Run r = run(args);
         QCOMPARE(r.status, status);
         QCOMPARE(r.out, out);
         QCOMPARE(r.err, QByteArray());
+    }
+
+    // A folder named on the command line that is not there is a typing mistake.
+    void namedFolderNotThere_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("err");
+        const QString missing = tmp_.path() + "/missing";
+        const QByteArray m = QFile::encodeName(missing);
+        const QByteArray file = QFile::encodeName(folder_ + "/a.png");
+        QTest::newRow("list") << QStringList{"--list", missing}
+                              << "zivozorid: no such folder: " + m + '\n';
+        QTest::newRow("json") << QStringList{"--list", "--json", missing}
+                              << "zivozorid: no such folder: " + m + '\n';
+        QTest::newRow("latest") << QStringList{"--latest", missing}
+                                << "zivozorid: no such folder: " + m + '\n';
+        QTest::newRow("list of a file") << QStringList{"--list", folder_ + "/a.png"}
+                                        << "zivozorid: not a folder: " + file + '\n';
+        QTest::newRow("latest of a file") << QStringList{"--latest", folder_ + "/a.png"}
+                                          << "zivozorid: not a folder: " + file + '\n';
+    }
+    void namedFolderNotThere() {
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, err);
+        const Run r = run(args);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(r.err, err);
+    }
+
+    // Listing is reading: the settings file is neither written nor moved aside,
+    // whatever it holds, and nothing new appears beside it.
+    void readingWritesNothing_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("folder elsewhere than the system's")
+            << QByteArray("{\"folder\": \"" + QFile::encodeName(folder_) + "\"}")
+            << QStringList{"--list"};
+        QTest::newRow("garbage, list") << QByteArray("{garbage") << QStringList{"--list"};
+        QTest::newRow("garbage, latest") << QByteArray("{garbage") << QStringList{"--latest"};
+        QTest::newRow("garbage, json") << QByteArray("\xff\xfe") << QStringList{"--list", "--json"};
+    }
+    void readingWritesNothing() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, args);
+        {
+            QFile file(storePath());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(stored);
+        }
+        const QDateTime modified = QFileInfo(storePath()).lastModified();
+        const QStringList around = QDir(home_ + "/.config/zivozorid").entryList(QDir::AllEntries);
+        const Run r = run(args);
+        QVERIFY(r.status == 0 || r.status == 1);
+        QFile file(storePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), stored);
+        QCOMPARE(QFileInfo(storePath()).lastModified(), modified);
+        QCOMPARE(QDir(home_ + "/.config/zivozorid").entryList(QDir::AllEntries), around);
     }
 
     void usageErrors_data() {
@@ -238,6 +308,7 @@ class TestListCommand : public QObject {
         QTest::newRow("two folders") << QStringList{"--list", "/a", "/b"};
         QTest::newRow("empty folder argument") << QStringList{"--list", ""};
         QTest::newRow("latest with an option") << QStringList{"--latest", "--json"};
+        QTest::newRow("latest with an unknown option") << QStringList{"--latest", "--bogus"};
         QTest::newRow("latest with two folders") << QStringList{"--latest", "/a", "/b"};
     }
     void usageErrors() {

@@ -8,6 +8,9 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "app/single_instance.h"
 
@@ -73,6 +76,50 @@ class TstSingleInstance : public QObject {
         QCOMPARE(second.exitCode(), 2);
         QVERIFY(second.readAllStandardError().contains("usage"));
         QCOMPARE(reopened.size(), 0);
+    }
+
+    // Launches racing each other: without the lock, several find nobody listening
+    // and each becomes "the" instance, taking the socket from the one before.
+    void tenSimultaneousLaunchesLeaveOne() {
+        QTemporaryDir dir;
+        std::vector<std::unique_ptr<QProcess>> launches;
+        for (int i = 0; i < 10; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(environmentFor(dir));
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            launches.push_back(std::move(p));
+        }
+        for (auto& p : launches) p->start(QString::fromLocal8Bit(qgetenv("ZZ_BINARY")), {});
+        for (auto& p : launches) QVERIFY(p->waitForStarted());
+        const auto running = [&] {
+            return std::count_if(launches.begin(), launches.end(),
+                                 [](const auto& p) { return p->state() != QProcess::NotRunning; });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(running(), 1, 60000);
+        QProcess* survivor = nullptr;
+        for (auto& p : launches) {
+            if (p->state() != QProcess::NotRunning) {
+                survivor = p.get();
+                continue;
+            }
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p->exitCode(), 0);
+        }
+        QVERIFY(survivor);
+
+        // The survivor is the one that answers: a later launch hands over to it too.
+        QProcess later;
+        later.setProcessEnvironment(environmentFor(dir));
+        later.start(QString::fromLocal8Bit(qgetenv("ZZ_BINARY")), {});
+        QVERIFY(later.waitForFinished(30000));
+        QCOMPARE(later.exitCode(), 0);
+        QCOMPARE(survivor->state(), QProcess::Running);
+
+        // SIGTERM, as at logout, ends it through the ordinary quit.
+        survivor->terminate();
+        QVERIFY(survivor->waitForFinished(30000));
+        QCOMPARE(survivor->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(survivor->exitCode(), 0);
     }
 
     // A socket file left by a program that was killed does not stop the next start.

@@ -1,5 +1,6 @@
 // The tray shell: placing, showing, hiding and toggling the panel, its remembered
-// frame, and the status menu. Runs on the offscreen platform with a 1440x900 screen.
+// frame, and the status menu. Runs on the offscreen platform with a 1440x900 screen
+// and, to its left, a small one of 800x480.
 #include <QCursor>
 #include <QDesktopServices>
 #include <QElapsedTimer>
@@ -84,8 +85,8 @@ class TstAppDelegate : public QObject {
         // Near the right edge: pushed left to keep 8 to the edge.
         QTest::newRow("right edge") << QRect(1410, 0, 24, 24) << QSize(620, 640) << QPoint(812, 30);
         QTest::newRow("left edge") << QRect(4, 0, 24, 24) << QSize(620, 640) << QPoint(8, 30);
-        // Wider than the screen less 16: the right limit wins.
-        QTest::newRow("too wide") << QRect(700, 0, 20, 24) << QSize(1430, 400) << QPoint(2, 30);
+        // Wider than the screen less 16: shrunk to fit within the margins.
+        QTest::newRow("too wide") << QRect(700, 0, 20, 24) << QSize(1430, 400) << QPoint(8, 30);
         // A tray at the bottom of the screen: the panel hangs above the icon.
         QTest::newRow("bottom tray")
             << QRect(700, 876, 20, 24) << QSize(620, 640) << QPoint(400, 230);
@@ -103,6 +104,29 @@ class TstAppDelegate : public QObject {
         p->resize(panel);
         shell.delegate.placeUnderIcon();
         QCOMPARE(p->pos(), expected);
+    }
+
+    // On a screen smaller than the panel it shrinks to the screen's available area
+    // within the 8-point margin, hanging under the icon; a remembered larger frame too.
+    void smallScreen_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QRect>("expected");
+        // The small screen: 800x480 at -800,0; the icon on it, at -400.
+        QTest::newRow("first show") << "" << QRect(-698, 30, 620, 472 - 30);
+        QTest::newRow("remembered taller") << "-790 0 700 900" << QRect(-790, 8, 700, 464);
+        QTest::newRow("remembered wider") << "-800 100 1000 300" << QRect(-792, 100, 784, 300);
+    }
+    void smallScreen() {
+        QFETCH(QString, stored);
+        QFETCH(QRect, expected);
+        if (!stored.isEmpty()) {
+            UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+            d.setString(BrowserPanel::kFrameKey, stored);
+        }
+        Shell shell(dir_.path());
+        shell.icon = QRect(-400, 0, 24, 24);
+        shell.delegate.show();
+        QCOMPARE(shell.delegate.panel()->geometry(), expected);
     }
 
     void noIconGeometryFallsBackToPointer() {
@@ -353,7 +377,18 @@ class TstAppDelegate : public QObject {
 };
 
 int main(int argc, char** argv) {
-    return execOnOneScreen<TstAppDelegate>(argc, argv);
+    QTemporaryDir config;
+    const QString file = config.filePath(QStringLiteral("screens.json"));
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly)) return 1;
+    f.write(
+        R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1},)"
+        R"({"name":"small","x":-800,"y":0,"width":800,"height":480,"logicalDpi":96,"dpr":1}]})");
+    f.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
+    QApplication app(argc, argv);
+    TstAppDelegate test;
+    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_app_delegate.moc"

@@ -245,7 +245,8 @@ class TestBrowserView : public QObject {
         QCOMPARE(view->searchField()->placeholderText(), QStringLiteral("화면 기록에서 찾기"));
         QCOMPARE(env.sel.order(), urls(view->list()));
 
-        // Written at once: another reader of the file sees it.
+        // Written: another reader of the file sees it.
+        env.d->flush();
         QCOMPARE(UserDefaults(env.store).boolean(QStringLiteral("videoTab")),
                  std::optional<bool>(true));
         view.reset();

@@ -42,6 +42,22 @@ QString onDisk(const QString& path, const QString& key) {
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
+// The value under `key` as the store holds it (written to disk a moment later), in
+// JSON, or "-" when absent.
+QString inStore(const UserDefaults& d, const QString& key) {
+    QJsonValue value;
+    if (const auto text = d.string(key))
+        value = *text;
+    else if (const auto flag = d.boolean(key))
+        value = *flag;
+    else if (const auto number = d.integer(key))
+        value = *number;
+    else
+        return QStringLiteral("-");
+    const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(json.mid(1, json.size() - 2));
+}
+
 const QString kNfc = QStringLiteral("/Users/a/\uC2A4\uD06C\uB9B0\uC0F7");  // 스크린샷, precomposed
 const QString kNfd = kNfc.normalized(QString::NormalizationForm_D);
 
@@ -142,6 +158,7 @@ class TestSettings : public QObject {
         QCOMPARE(log_, QStringList());  // the mistyped folder is no folder: the system's is kept
 
         QVERIFY(s.setProperty(field.toLatin1(), assigned));
+        d.flush();
         UserDefaults reread(path_);
         const Settings again(reread, system_);
         QCOMPARE(again.property(field.toLatin1()), assigned);
@@ -209,7 +226,7 @@ class TestSettings : public QObject {
         Settings s(d, system_);
         const QString before = s.property(name).toString();
         const auto observe = [&] {
-            return s.property(name).toString() + " | " + onDisk(path_, field);
+            return s.property(name).toString() + " | " + inStore(d, field);
         };
         system_.observe = observe;
         connect(&s, &Settings::willChange, this, [&] { log_ << "willChange " + observe(); });
@@ -227,6 +244,8 @@ class TestSettings : public QObject {
         connect(&s, &Settings::hotKeyChanged, this, changedSlot);
 
         QVERIFY(property.write(&s, value));
+        d.flush();
+        QCOMPARE(onDisk(path_, field), json);
         // Assigning the same value again runs every step again, also rewriting a store
         // file that went missing in between.
         QVERIFY(QFile::remove(path_));
@@ -237,8 +256,9 @@ class TestSettings : public QObject {
                             QString::fromLatin1(changed.name()) + " " + now};
         if (field == "folder") once << "setSystemFolder " + value.toString() + " | " + now;
         QStringList twice = once;
-        twice[0] = "willChange " + value.toString() + " | -";
+        twice[0] = "willChange " + now;
         QCOMPARE(log_, once + twice);
+        d.flush();
         QCOMPARE(onDisk(path_, field), json);
 
         log_.clear();

@@ -105,6 +105,7 @@ class TestUserDefaults : public QObject {
         const QString path = dir.filePath("defaults.json");
         UserDefaults d(path);
         d.setString("folder", "/old");
+        d.flush();
         const QByteArray before = readFile(path);
 
         // A reader that opened the file before a write keeps seeing the whole old file:
@@ -112,6 +113,7 @@ class TestUserDefaults : public QObject {
         QFile reader(path);
         QVERIFY(reader.open(QIODevice::ReadOnly));
         d.setString("folder", QString(100000, u'x'));
+        d.flush();
         QCOMPARE(reader.readAll(), before);
         QCOMPARE(UserDefaults(path).string("folder"), QString(100000, u'x'));
     }
@@ -122,6 +124,7 @@ class TestUserDefaults : public QObject {
         UserDefaults d(path);
         QVERIFY(!QFile::exists(path));  // reading alone creates nothing
         d.setBool("includeSubfolders", true);
+        d.flush();
         QCOMPARE(UserDefaults(path).boolean("includeSubfolders"), true);
     }
 
@@ -173,6 +176,104 @@ class TestUserDefaults : public QObject {
         QVERIFY(again.keptAside().isEmpty());
         QCOMPARE(again.integer("columns"), qint64(5));
         QCOMPARE(neighbours(path), QStringList{QFileInfo(aside).fileName()});
+    }
+
+    // A burst of changes (a pinch zooming the grid) is one write, a short while
+    // after the last change; destroying the store writes what is still waiting.
+    void writesAreCoalesced() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        {
+            UserDefaults d(path);
+            for (int n = 1; n <= 40; ++n) d.setInteger("columns", n);
+            QVERIFY(d.hasPendingWrite());
+            QVERIFY(!QFile::exists(path));
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 10000);
+            QVERIFY(!d.hasPendingWrite());
+            QCOMPARE(UserDefaults(path).integer("columns"), qint64(40));
+
+            d.setInteger("columns", 7);
+            d.setString("folder", "/x");
+        }
+        const UserDefaults after(path);
+        QCOMPARE(after.integer("columns"), qint64(7));
+        QCOMPARE(after.string("folder"), QStringLiteral("/x"));
+    }
+
+    // Something at the store's path that cannot be read may hold good settings: it
+    // stays exactly as it is, and this run goes on with defaults held in memory.
+    void unreadableFileLeftAlone_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("an I/O error") << "eio";
+        QTest::newRow("no permission") << "mode000";
+    }
+    void unreadableFileLeftAlone() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        QByteArray content = "{\"columns\": 5}";
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path + "/inside"));
+        } else if (kind == "eio") {
+            // Reading the start of one's own address space fails with EIO.
+            QVERIFY(QFile::link("/proc/self/mem", path));
+        } else {
+            writeFile(path, content);
+            QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+            QFile probe(path);
+            if (probe.open(QIODevice::ReadOnly)) QSKIP("this user reads files of mode 000");
+        }
+        const QFileInfo info(path);
+        const bool wasDir = info.isDir();
+        const bool wasLink = info.isSymLink();
+        const QDateTime modified = QFileInfo(path).lastModified();
+
+        {
+            UserDefaults d(path);
+            QVERIFY(!d.isWritable());
+            QVERIFY(d.keys().isEmpty());
+            QVERIFY(d.keptAside().isEmpty());
+            d.setInteger("columns", 9);
+            QCOMPARE(d.integer("columns"), qint64(9));
+            d.flush();
+        }
+        const QFileInfo after(path);
+        QCOMPARE(after.isDir(), wasDir);
+        QCOMPARE(after.isSymLink(), wasLink);
+        QCOMPARE(after.lastModified(), modified);
+        QCOMPARE(neighbours(path), QStringList());
+        if (kind == "folder") QVERIFY(QFileInfo(path + "/inside").isDir());
+        if (kind == "eio") QCOMPARE(after.symLinkTarget(), QStringLiteral("/proc/self/mem"));
+        if (kind == "mode000") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+            QCOMPARE(readFile(path), content);
+        }
+    }
+
+    // Read-only stores (the command line) change nothing on disk, not even a
+    // file that does not parse.
+    void readOnlyNeverWrites() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("defaults.json");
+        writeFile(path, "{broken");
+        {
+            UserDefaults d(path, UserDefaults::Access::ReadOnly);
+            QVERIFY(d.keptAside().isEmpty());
+            QVERIFY(d.keys().isEmpty());
+            d.setString("folder", "/y");
+            d.flush();
+        }
+        QCOMPARE(readFile(path), QByteArray("{broken"));
+        QCOMPARE(neighbours(path), QStringList());
+
+        writeFile(path, "{\"folder\": \"/z\"}");
+        {
+            UserDefaults d(path, UserDefaults::Access::ReadOnly);
+            QCOMPARE(d.string("folder"), QStringLiteral("/z"));
+            d.setString("folder", "/y");
+        }
+        QCOMPARE(readFile(path), QByteArray("{\"folder\": \"/z\"}"));
     }
 
     void launchesWithoutWritesDoNotPileUpCopies() {
