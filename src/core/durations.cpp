@@ -5,6 +5,9 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "core/file_stamp.h"
 
 #include "core/media/movie_duration.h"
 #include "core/media/worker_pool.h"
@@ -14,9 +17,21 @@ namespace {
 // Far beyond any recording; keeps the rounding inside the integer range.
 constexpr double kLongest = 1e12;
 
-QHash<QUrl, QString>& cache() {
-    static QHash<QUrl, QString> texts;
-    return texts;
+struct Entry {
+    QString text;
+    // Set for a failure: it holds only while the file stays as it was then.
+    std::optional<FileStamp> failedOn;
+};
+
+struct Cache {
+    QHash<QUrl, Entry> entries;
+    // Bumped by forget(): a read that started before it is not stored.
+    QHash<QUrl, quint64> generation;
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
 }
 
 QThreadPool* pool() {
@@ -41,17 +56,35 @@ QString Durations::read(const QUrl& url) {
 
 void Durations::load(const QUrl& url, QObject* context, std::function<void(const QString&)> done) {
     if (!done) done = [](const QString&) {};
-    if (const auto it = cache().constFind(url); it != cache().constEnd()) {
-        done(*it);
-        return;
+    Cache& c = cache();
+    if (const auto it = c.entries.constFind(url); it != c.entries.constEnd()) {
+        if (!it->failedOn || *it->failedOn == FileStamp::of(url.toLocalFile())) {
+            done(it->text);
+            return;
+        }
+        c.entries.erase(it);
     }
     const QPointer<QObject> guard(context);
     const bool bound = context != nullptr;
-    pool()->start([url, guard, bound, done = std::move(done)] {
-        const QString found = read(url);
-        WorkerPool::postToMain([url, guard, bound, done, found] {
-            cache().insert(url, found);
-            if (!bound || guard) done(found);
+    const quint64 generation = c.generation.value(url);
+    pool()->start([url, guard, bound, generation, done = std::move(done)] {
+        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+        // Taken before reading: a file that grows meanwhile then looks changed.
+        const FileStamp stamp = FileStamp::of(path);
+        const std::optional<double> seconds =
+            path.isEmpty() ? std::nullopt : MovieDuration::seconds(path);
+        WorkerPool::postToMain([url, guard, bound, generation, done, stamp, seconds] {
+            Entry entry{text(seconds.value_or(0)), std::nullopt};
+            if (!seconds) entry.failedOn = stamp;
+            Cache& c = cache();
+            if (c.generation.value(url) == generation) c.entries.insert(url, entry);
+            if (!bound || guard) done(entry.text);
         });
     });
+}
+
+void Durations::forget(const QUrl& url) {
+    Cache& c = cache();
+    c.entries.remove(url);
+    ++c.generation[url];
 }

@@ -14,9 +14,13 @@ class Durations {
 
     // On a cache hit `done` runs before load() returns; otherwise exactly once later
     // on the main thread, and not at all when `context` is gone by then. The text
-    // is cached either way, failures ("0:00") too, until the process ends.
-    // Main thread.
+    // is cached until forget(); a failure ("0:00") only for as long as the file
+    // keeps the size and modification time it had when it was read. Main thread.
     static void load(const QUrl& url, QObject* context, std::function<void(const QString&)> done);
+
+    // Drops what is known of a file that changed; a read under way is not kept.
+    // Main thread.
+    static void forget(const QUrl& url);
 
     // The text for `url` read on the calling thread from the movie's header,
     // without the cache.

@@ -37,10 +37,16 @@ struct Found {
     uint32_t nameAt;  // offset into the name arena, where the name ends with a NUL
     uint32_t nameLen;
     bool dated;  // already stat'ed while listing
+    bool video;
+    FileStamp stamp;
 };
 
-constexpr unsigned kStatFields = STATX_TYPE | STATX_MTIME | STATX_BTIME;
+constexpr unsigned kStatFields = STATX_TYPE | STATX_MTIME | STATX_BTIME | STATX_SIZE;
 constexpr int kStatFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+
+FileStamp stampOf(const struct statx& st) {
+    return {qint64(st.stx_size), qint64(st.stx_mtime.tv_sec) * 1000000000 + st.stx_mtime.tv_nsec};
+}
 
 class Walker {
   public:
@@ -115,6 +121,7 @@ class Walker {
                     (st.stx_mask & STATX_TYPE) && S_ISREG(st.stx_mode);
                 // Vanished since it was listed, or not a plain file after all.
                 f.date = ok ? Scan::dateOf(st) : kGone;
+                if (ok) f.stamp = stampOf(st);
             }
         };
         std::thread helper;
@@ -138,7 +145,8 @@ class Walker {
                std::vector<uint32_t>& subfolders) {
         if (name[0] == '.') return;  // hidden, and "." and ".."
         const size_t len = std::strlen(name);
-        const bool candidate = Scan::hasShotExtension(name, len);
+        const Scan::Kind kind = Scan::kindOf(name, len);
+        const bool candidate = kind != Scan::Kind::None;
         // Some file systems do not report types: what matters is asked, and a file
         // stat'ed here is dated at once (a folder named "old.png" is still walked).
         struct statx st;
@@ -165,7 +173,8 @@ class Walker {
         if (!candidate || type != DT_REG) return;
         if (!QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
         found_.push_back(Found{dated ? Scan::dateOf(st) : kGone, index, uint32_t(names_.size()),
-                               uint32_t(len), dated});
+                               uint32_t(len), dated, kind == Scan::Kind::Movie,
+                               dated ? stampOf(st) : FileStamp{}});
         names_.append(name, len + 1);  // with its NUL, for statx
     }
 
@@ -179,26 +188,38 @@ class Walker {
 
 }  // namespace
 
-bool Scan::hasShotExtension(const char* name, size_t len) {
+Scan::Kind Scan::kindOf(const char* name, size_t len) {
     const char* dot = static_cast<const char*>(memrchr(name, '.', len));
-    if (!dot || dot == name) return false;
+    if (!dot || dot == name) return Kind::None;
     const size_t extLen = len - size_t(dot + 1 - name);
-    if (extLen < 3 || extLen > 4) return false;
+    if (extLen < 3 || extLen > 4) return Kind::None;
     char ext[5] = {};
     for (size_t i = 0; i < extLen; ++i) {
         const char c = dot[1 + i];
         ext[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     }
-    static const char* const kExts[] = {"png",  "jpg",  "jpeg", "heic", "gif", "tif",
-                                        "tiff", "webp", "bmp",  "mov",  "mp4", "m4v"};
-    for (const char* e : kExts)
-        if (std::strcmp(ext, e) == 0) return true;
-    return false;
+    for (const char* e : ShotTypes::imageExtList())
+        if (std::strcmp(ext, e) == 0) return Kind::Image;
+    for (const char* e : ShotTypes::videoExtList())
+        if (std::strcmp(ext, e) == 0) return Kind::Movie;
+    return Kind::None;
+}
+
+bool Scan::hasShotExtension(const char* name, size_t len) {
+    return kindOf(name, len) != Kind::None;
 }
 
 double Scan::dateOf(const struct ::statx& st) {
-    if (st.stx_mask & STATX_BTIME) return double(st.stx_btime.tv_sec) + st.stx_btime.tv_nsec * 1e-9;
-    if (st.stx_mask & STATX_MTIME) return double(st.stx_mtime.tv_sec) + st.stx_mtime.tv_nsec * 1e-9;
+    const auto seconds = [](const struct statx_timestamp& t) {
+        return double(t.tv_sec) + t.tv_nsec * 1e-9;
+    };
+    const bool born = st.stx_mask & STATX_BTIME;
+    const bool modified = st.stx_mask & STATX_MTIME;
+    // Birth time here is when this copy was made: a screenshot restored from a
+    // backup or copied with its times kept is as old as its modification time.
+    if (born && modified) return std::min(seconds(st.stx_btime), seconds(st.stx_mtime));
+    if (born) return seconds(st.stx_btime);
+    if (modified) return seconds(st.stx_mtime);
     return Shot::kDistantPast;
 }
 
@@ -216,18 +237,29 @@ QList<Shot> Scan::scan(const QString& folder, const Options& options) {
     const auto newer = [&found](uint32_t a, uint32_t b) {
         return found[a].date > found[b].date || (found[a].date == found[b].date && a < b);
     };
-    const size_t keep = std::min(found.size(), size_t(options.limit));
-    if (keep < order.size())
-        std::nth_element(order.begin(), order.begin() + keep, order.end(), newer);
-    std::sort(order.begin(), order.begin() + keep, newer);
+    // Each kind keeps its own newest `limit`: a flood of screenshots must not
+    // push every recording out of the list.
+    const auto movies = std::stable_partition(order.begin(), order.end(),
+                                              [&found](uint32_t i) { return !found[i].video; });
+    const auto keepNewest = [&newer, &options](auto begin, auto end) {
+        const auto count = std::min<ptrdiff_t>(end - begin, options.limit);
+        if (count < end - begin) std::nth_element(begin, begin + count, end, newer);
+        return begin + count;
+    };
+    const auto imagesEnd = keepNewest(order.begin(), movies);
+    const auto moviesEnd = keepNewest(movies, order.end());
+    order.erase(std::move(movies, moviesEnd, imagesEnd), order.end());
+    const size_t keep = order.size();
+    std::sort(order.begin(), order.end(), newer);
 
     QList<Shot> shots;
     shots.reserve(qsizetype(keep));
     for (size_t i = 0; i < keep; ++i) {
         const Found& f = found[order[i]];
         const std::string path = walker.path(f);
-        shots.push_back(Shot{
-            QUrl::fromLocalFile(QString::fromUtf8(path.data(), qsizetype(path.size()))), f.date});
+        shots.push_back(
+            Shot{QUrl::fromLocalFile(QString::fromUtf8(path.data(), qsizetype(path.size()))),
+                 f.date, f.stamp});
     }
     return shots;
 }

@@ -4,14 +4,37 @@
 
 namespace ShotTypes {
 
+std::span<const char* const> imageExtList() {
+    static constexpr const char* kList[] = {"png", "jpg",  "jpeg", "heic", "gif",
+                                            "tif", "tiff", "webp", "bmp"};
+    return kList;
+}
+
+std::span<const char* const> videoExtList() {
+#ifdef Q_OS_MACOS
+    static constexpr const char* kList[] = {"mov", "mp4", "m4v"};
+#else
+    // The desktop recorders here write WebM (GNOME, KDE) and Matroska (OBS).
+    static constexpr const char* kList[] = {"mov", "mp4", "m4v", "webm", "mkv"};
+#endif
+    return kList;
+}
+
+namespace {
+QSet<QString> toSet(std::span<const char* const> list) {
+    QSet<QString> set;
+    for (const char* ext : list) set.insert(QString::fromLatin1(ext));
+    return set;
+}
+}  // namespace
+
 const QSet<QString>& imageExts() {
-    static const QSet<QString> set{"png", "jpg",  "jpeg", "heic", "gif",
-                                   "tif", "tiff", "webp", "bmp"};
+    static const QSet<QString> set = toSet(imageExtList());
     return set;
 }
 
 const QSet<QString>& videoExts() {
-    static const QSet<QString> set{"mov", "mp4", "m4v"};
+    static const QSet<QString> set = toSet(videoExtList());
     return set;
 }
 

@@ -1,11 +1,38 @@
 #include "core/shot_library.h"
 
+#include <QHash>
+
+#include "core/durations.h"
 #include "core/folder_watch.h"
 #include "core/settings_store.h"
+#include "core/thumbs.h"
 
 namespace {
+
 Library* sharedLibrary = nullptr;
+
+// A file still being written when it was first shown, or replaced by another
+// of the same name, would otherwise keep its blank preview or old length. One
+// that leaves the list may come back as another file under the same name.
+void forgetRewritten(const QList<Shot>& shown, const QList<Shot>& found) {
+    if (shown.isEmpty()) return;
+    QHash<QUrl, FileStamp> gone;
+    gone.reserve(shown.size());
+    for (const Shot& shot : shown) gone.insert(shot.url, shot.stamp);
+    const auto forget = [](const QUrl& url) {
+        Thumbs::forget(url);
+        Durations::forget(url);
+    };
+    for (const Shot& shot : found) {
+        const auto it = gone.constFind(shot.url);
+        if (it == gone.constEnd()) continue;
+        if (*it != shot.stamp) forget(shot.url);
+        gone.erase(it);
+    }
+    for (auto it = gone.constBegin(); it != gone.constEnd(); ++it) forget(it.key());
 }
+
+}  // namespace
 
 Library::Library(Settings& settings, FolderWatch* watch, QObject* parent)
     : QObject(parent), settings_(settings), folderWatch_(watch) {
@@ -75,9 +102,11 @@ void Library::rescan(bool initial) {
 
 void Library::publish(QList<Shot> found, bool initial) {
     --scansInFlight_;
+    forgetRewritten(shots_, found);
     if (!found.isEmpty()) {
         const double top = found.first().date;
-        if (!initial && newest_ && top > *newest_) {
+        // A first file in a folder that was empty or missing at start is new too.
+        if (!initial && (!newest_ || top > *newest_)) {
             hasNew_ = true;
             Q_EMIT hasNewChanged(hasNew_);
         }

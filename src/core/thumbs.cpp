@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QPointer>
+#include <QSet>
 #include <QThread>
 #include <algorithm>
 #include <deque>
@@ -71,6 +72,7 @@ struct State {
     HeavyGate heavy;
     QThreadPool* pool = nullptr;          // made on first load, main thread
     QHash<QUrl, QList<Waiter>> inFlight;  // main thread only
+    QSet<QUrl> stale;                     // in flight, but the file changed meanwhile
 };
 
 State& state() {
@@ -91,11 +93,32 @@ bool isHeavy(const QUrl& url) {
     return ext == u"heic" || ext == u"heif";
 }
 
-void finish(const QUrl& url, const QImage& image) {
-    const QList<Waiter> waiters = state().inFlight.take(url);
+void decode(const QUrl& url, int size);
+
+void finish(const QUrl& url, const QImage& image, int size) {
+    State& s = state();
+    if (s.stale.remove(url)) {
+        // Made from the file as it was: its waiters get the file as it is now.
+        s.cache.remove(url);
+        decode(url, size);
+        return;
+    }
+    const QList<Waiter> waiters = s.inFlight.take(url);
     for (const Waiter& waiter : waiters) {
         if (!waiter.bound || waiter.context) waiter.done(image);
     }
+}
+
+void decode(const QUrl& url, int size) {
+    auto job = [url, size] {
+        const QImage image = Thumbs::make(url, size);
+        state().cache.insert(url, image);
+        WorkerPool::postToMain([url, image, size] { finish(url, image, size); });
+    };
+    if (isHeavy(url))
+        state().heavy.run(pool(), std::move(job));
+    else
+        pool()->start(std::move(job));
 }
 
 }  // namespace
@@ -120,16 +143,13 @@ void Thumbs::load(const QUrl& url, QObject* context, std::function<void(const QI
         return;
     }
     s.inFlight.insert(url, {std::move(waiter)});
+    decode(url, size);
+}
 
-    auto job = [url, size] {
-        const QImage image = make(url, size);
-        state().cache.insert(url, image);
-        WorkerPool::postToMain([url, image] { finish(url, image); });
-    };
-    if (isHeavy(url))
-        s.heavy.run(pool(), std::move(job));
-    else
-        pool()->start(std::move(job));
+void Thumbs::forget(const QUrl& url) {
+    State& s = state();
+    s.cache.remove(url);
+    if (s.inFlight.contains(url)) s.stale.insert(url);
 }
 
 QImage Thumbs::make(const QUrl& url, int size) {

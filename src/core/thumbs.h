@@ -22,6 +22,10 @@ class Thumbs {
     static void load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
                      int size = kDefaultSize);
 
+    // Drops the preview of a file that changed. A decode under way delivers the
+    // file as it is after this call, not as it was. Main thread.
+    static void forget(const QUrl& url);
+
     // Makes the preview on the calling thread, without the cache: what load()
     // would deliver for a file not yet cached.
     static QImage make(const QUrl& url, int size = kDefaultSize);

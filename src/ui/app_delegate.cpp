@@ -44,10 +44,15 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem_->rebuildMenu();
     statusItem_->show();
 
-    // Delivered on a later turn of the event loop, starting with the current value.
+    // A file that arrives while the panel is shown has been seen.
+    connect(&library_, &Library::hasNewChanged, this, [this](bool hasNew) {
+        if (hasNew && panel_ && panel_->isVisible()) library_.markSeen();
+    });
+    // Delivered on a later turn of the event loop; the value is read then, so a
+    // flag already cleared again draws no dot.
     connect(
         &library_, &Library::hasNewChanged, this,
-        [this](bool hasNew) { statusItem_->animateFill(hasNew ? 1 : 0); }, Qt::QueuedConnection);
+        [this] { statusItem_->animateFill(library_.hasNew() ? 1 : 0); }, Qt::QueuedConnection);
     QMetaObject::invokeMethod(
         this, [this] { statusItem_->animateFill(library_.hasNew() ? 1 : 0); },
         Qt::QueuedConnection);

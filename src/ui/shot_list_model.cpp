@@ -42,6 +42,12 @@ void ShotListModel::setShots(const QList<Shot>& list) {
             next.push_back(s);
         }
 
+    // A rewritten file starts its cell afresh: what it loaded shows the old file.
+    for (const Shot& s : next) {
+        const int row = rowOf(s.url);
+        if (row >= 0 && shots_.at(row).stamp != s.stamp) drop(s.url);
+    }
+
     // Removals first, as contiguous runs from the bottom up.
     for (qsizetype end = shots_.size(); end > 0;) {
         if (keep.contains(shots_.at(end - 1).url)) {
@@ -65,7 +71,7 @@ void ShotListModel::setShots(const QList<Shot>& list) {
     for (qsizetype i = 0; i < next.size(); ++i) {
         const Shot& want = next.at(i);
         if (i < shots_.size() && shots_.at(i).url == want.url) {
-            if (shots_.at(i).date != want.date) {
+            if (shots_.at(i).date != want.date || shots_.at(i).stamp != want.stamp) {
                 shots_[i] = want;
                 const QModelIndex at = index(int(i));
                 Q_EMIT dataChanged(at, at);
@@ -103,7 +109,17 @@ void ShotListModel::drop(const QUrl& url) {
 }
 
 ShotListModel::Cell& ShotListModel::cell(int row) const {
-    return cells_[shots_.at(row).url];
+    auto it = cells_.find(shots_.at(row).url);
+    if (it == cells_.end()) {
+        it = cells_.insert(shots_.at(row).url, Cell{});
+        it->serial = ++lastSerial_;
+    }
+    return *it;
+}
+
+ShotListModel::Cell* ShotListModel::liveCell(const QUrl& url, quint64 serial) {
+    const auto it = cells_.find(url);
+    return it != cells_.end() && it->serial == serial ? &*it : nullptr;
 }
 
 void ShotListModel::requestThumb(int row) const {
@@ -112,10 +128,11 @@ void ShotListModel::requestThumb(int row) const {
     c.thumbLoading = true;
     const QUrl url = shots_.at(row).url;
     auto* self = const_cast<ShotListModel*>(this);
-    Thumbs::load(url, self, [self, url](const QImage& image) {
-        auto it = self->cells_.find(url);
-        // The URL left the list meanwhile: the preview stays in the thumbnail cache.
-        if (it == self->cells_.end()) return;
+    Thumbs::load(url, self, [self, url, serial = c.serial](const QImage& image) {
+        Cell* it = self->liveCell(url, serial);
+        // The URL left the list or its file changed meanwhile: the preview stays in
+        // the thumbnail cache.
+        if (!it) return;
         it->thumbLoading = false;
         if (image.isNull()) {
             it->thumbFailed = true;
@@ -134,9 +151,9 @@ void ShotListModel::requestDuration(int row) const {
     c.durationLoading = true;
     const QUrl url = shots_.at(row).url;
     auto* self = const_cast<ShotListModel*>(this);
-    Durations::load(url, self, [self, url](const QString& text) {
-        auto it = self->cells_.find(url);
-        if (it == self->cells_.end()) return;
+    Durations::load(url, self, [self, url, serial = c.serial](const QString& text) {
+        Cell* it = self->liveCell(url, serial);
+        if (!it) return;
         it->durationLoading = false;
         it->duration = text;
         it->durationFailed = text.isEmpty();

@@ -30,6 +30,7 @@ class ShotListModel : public QAbstractListModel {
         bool durationLoading = false;
         bool durationFailed = false;  // delivered empty; likewise
         quint64 lastUsed = 0;
+        quint64 serial = 0;  // tells a late delivery for an earlier cell of the URL
     };
 
     explicit ShotListModel(QObject* parent = nullptr);
@@ -64,8 +65,10 @@ class ShotListModel : public QAbstractListModel {
   private:
     void rebuildRows();
     void drop(const QUrl& url);
+    Cell* liveCell(const QUrl& url, quint64 serial);
 
     QList<Shot> shots_;
     QHash<QUrl, int> rows_;
     mutable QHash<QUrl, Cell> cells_;
+    mutable quint64 lastSerial_ = 0;
 };

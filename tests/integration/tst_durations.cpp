@@ -104,6 +104,15 @@ class TstDurations : public QObject {
         // No length in the movie header: found from the fragments.
         QTest::newRow("fragmented")
             << 4.4 << 10 << "mp4" << QStringList{"-movflags", "frag_keyframe+empty_moov"} << "0:04";
+        // What the desktop's own recorders write.
+        QTest::newRow("webm") << 4.4 << 10 << "webm" << QStringList{"-c:v", "libvpx"} << "0:04";
+        QTest::newRow("matroska") << 4.5 << 10 << "mkv" << QStringList{} << "0:05";
+        QTest::newRow("upper-case WEBM")
+            << 65.0 << 2 << "WEBM" << QStringList{"-c:v", "libvpx"} << "1:05";
+        // Written as a live stream, like a recorder's WebM: no length in the header,
+        // so it comes from the last packets.
+        QTest::newRow("live webm, no length in the header")
+            << 65.0 << 2 << "webm" << QStringList{"-c:v", "libvpx", "-live", "1"} << "1:05";
     }
     void realMovies() {
         QFETCH(double, seconds);
@@ -142,18 +151,53 @@ class TstDurations : public QObject {
             write(file, bytes.left(bytes.size() / 2));  // the index is at the end
         }
         QCOMPARE(loadAndWait(file), "0:00");
+        // Remembered while the file stays as it was...
+        QCOMPARE(loadCached(file), "0:00");
 
-        // Even once a real movie stands there, the failure is remembered.
+        // ...but not once a real movie stands there under the same name.
         QFile::remove(file);
         QVERIFY(QFile::copy(movie(4.5), file));
-        QCOMPARE(loadCached(file), "0:00");
-        QCOMPARE(Durations::read(QUrl::fromLocalFile(file)), "0:05");
+        QCOMPARE(loadCached(file), QString());
+        QCOMPARE(loadAndWait(file), "0:05");
+        QCOMPARE(loadCached(file), "0:05");
     }
 
+    // A file the library saw change is read again, also when its length was known,
+    // and a read that started before is not kept.
+    void forgetReadsAgain() {
+        const QString file = fresh("mov");
+        QVERIFY(QFile::copy(movie(4.4), file));
+        QCOMPARE(loadAndWait(file), "0:04");
+        QFile::remove(file);
+        QVERIFY(QFile::copy(movie(7.0), file));
+        QCOMPARE(loadCached(file), "0:04");  // the cache trusts the file until told
+        Durations::forget(QUrl::fromLocalFile(file));
+        QCOMPARE(loadCached(file), QString());
+
+        // Started on the old file, finished after forget(): delivered, not cached.
+        QFile::remove(file);
+        QVERIFY(QFile::copy(movie(4.4), file));
+        QString late;
+        Durations::load(QUrl::fromLocalFile(file), this, [&](const QString& t) { late = t; });
+        Durations::forget(QUrl::fromLocalFile(file));
+        QTRY_COMPARE_WITH_TIMEOUT(late, QString("0:04"), 30000);
+        QCOMPARE(loadCached(file), QString());
+    }
+
+    void audioOnlyMovieHasItsLength_data() {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QString>("codec");
+        QTest::newRow("m4v") << "m4v"
+                             << "aac";
+        QTest::newRow("mkv") << "mkv"
+                             << "libvorbis";
+    }
     void audioOnlyMovieHasItsLength() {
-        const QString file = fresh("m4v");
+        QFETCH(QString, suffix);
+        QFETCH(QString, codec);
+        const QString file = fresh(suffix);
         runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                           "sine=frequency=440:duration=7", "-c:a", "aac", file});
+                           "sine=frequency=440:duration=7", "-c:a", codec, file});
         QCOMPARE(loadAndWait(file), "0:07");
     }
 
@@ -180,24 +224,38 @@ class TstDurations : public QObject {
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("movie") << QStringList{"movie"} << 0 << "0:05\n";
-        QTest::newRow("not a movie") << QStringList{"text"} << 0 << "0:00\n";
-        QTest::newRow("missing") << QStringList{"missing"} << 0 << "0:00\n";
-        QTest::newRow("no file") << QStringList{} << 2 << "";
-        QTest::newRow("two files") << QStringList{"movie", "movie"} << 2 << "";
-        QTest::newRow("option") << QStringList{"--size"} << 2 << "";
+        QTest::addColumn<QString>("why");
+        QTest::newRow("movie") << QStringList{"movie"} << 0 << "0:05\n"
+                               << "";
+        QTest::newRow("webm") << QStringList{"webm"} << 0 << "0:05\n"
+                              << "";
+        QTest::newRow("not a movie") << QStringList{"text"} << 1 << ""
+                                     << "not a movie";
+        QTest::newRow("missing") << QStringList{"missing"} << 1 << ""
+                                 << "no such file";
+        QTest::newRow("folder") << QStringList{"folder"} << 1 << ""
+                                << "is a folder";
+        QTest::newRow("no file") << QStringList{} << 2 << ""
+                                 << "";
+        QTest::newRow("two files") << QStringList{"movie", "movie"} << 2 << ""
+                                   << "";
+        QTest::newRow("option") << QStringList{"--size"} << 2 << ""
+                                << "";
     }
     void commandLine() {
         QFETCH(QStringList, args);
         QFETCH(int, status);
         QFETCH(QString, printed);
+        QFETCH(QString, why);
         const QString movieFile = movie(4.5);
         const QString textFile = fresh("mov");
         write(textFile, "text");
         for (QString& arg : args) {
             if (arg == "movie") arg = movieFile;
+            if (arg == "webm") arg = movie(4.5, 10, "webm", {"-c:v", "libvpx"});
             if (arg == "text") arg = textFile;
             if (arg == "missing") arg = fresh("mov");
+            if (arg == "folder") arg = dir_.path();
         }
         auto check = [&](int code, const QString& out, const QString& err) {
             QCOMPARE(code, status);
@@ -205,6 +263,11 @@ class TstDurations : public QObject {
             if (status == MediaCli::kUsageError) {
                 QCOMPARE(err.count('\n'), 1);
                 QVERIFY(err.startsWith("usage: zivozorid --duration"));
+            } else if (status == 1) {
+                // One line naming the file and why.
+                QCOMPARE(err.count('\n'), 1);
+                QVERIFY2(err.startsWith("zivozorid: " + args.first() + ": "), qPrintable(err));
+                QVERIFY2(err.contains(why), qPrintable(err));
             } else {
                 QCOMPARE(err, QString());
             }

@@ -91,7 +91,7 @@ class TestLibrary : public QObject {
         CHECKED(settled(watch, library));
         *burst = longestGapMs < Library::kDebounceMs - 100;
         if (*burst) QCOMPARE(spy.count(), 2);
-        QVERIFY(!library.hasNew());  // the folder was empty at start: nothing to be newer than
+        QVERIFY(library.hasNew());  // the first files after an empty start are new
     }
 
   private Q_SLOTS:
@@ -112,7 +112,8 @@ class TestLibrary : public QObject {
         QTest::newRow("an older file arriving does not") << "~m +a I >m R h0 top=a n=a";
         QTest::newRow("deleting the newest keeps newest")
             << "+a ~m +b I -b R h0 top=a n=b >m R h0 top=m n=b";
-        QTest::newRow("empty at start") << "I h0 top= n= +a R h0 top=a n=a +b R h1";
+        QTest::newRow("empty at start") << "I h0 top= n= +a R h1 top=a n=a S +b R h1";
+        QTest::newRow("missing at start") << "gone I h0 n= back +a R h1 top=a";
         QTest::newRow("markSeen clears the flag, keeps newest")
             << "+a I +b R h1 S h0 n=b R h0 +c R h1";
         QTest::newRow("missing folder keeps newest and the flag")

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "core/scan.h"
+#include "core/shot.h"
 #include "support/run_tool.h"
 #include "support/shot_files.h"
 #include "support/unprivileged.h"
@@ -23,7 +25,7 @@ QStringList relativePaths(const QList<Shot>& shots, const QString& root) {
 }
 
 // What the scan must return for a flat folder: the walk's order, stably sorted by
-// the dates the file system gave, later first, cut at `limit`.
+// the dates the file system gave, later first, with at most `limit` of each kind.
 QStringList expectedOrder(const QString& folder, int limit) {
     QList<QPair<double, QString>> dated;
     for (const QByteArray& name : ShotFiles::directoryOrder(folder)) {
@@ -33,8 +35,9 @@ QStringList expectedOrder(const QString& folder, int limit) {
     std::stable_sort(dated.begin(), dated.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     QStringList names;
-    for (const auto& [date, name] : dated.first(std::min<qsizetype>(limit, dated.size())))
-        names.append(name);
+    int pictures = 0, movies = 0;
+    for (const auto& [date, name] : dated)
+        if (++(ShotTypes::isVideoName(name) ? movies : pictures) <= limit) names.append(name);
     return names;
 }
 
@@ -154,23 +157,50 @@ class TestScan : public QObject {
             QCOMPARE(shot.date, ShotFiles::dateOf(shot.url.toLocalFile()));
     }
 
-    void keepsTheNewestOfMany() {
+    // Each kind keeps its own newest `limit`: 601 pictures drop the oldest picture,
+    // never the movies, which are older than all of them.
+    void keepsTheNewestOfEachKind() {
         QTemporaryDir tmp;
+        const QString olderMovie = tmp.path() + "/older.mov";
+        QVERIFY(ShotFiles::write(olderMovie));
+        const QString movie = tmp.path() + "/old.webm";
+        QTRY_VERIFY(ShotFiles::writeNewerThan(movie, ShotFiles::dateOf(olderMovie)));
         const QString oldest = tmp.path() + "/oldest.png";
-        QVERIFY(ShotFiles::write(oldest));
-        const double oldestDate = ShotFiles::dateOf(oldest);
-        QString first = tmp.path() + "/f0.png";
-        QTRY_VERIFY(ShotFiles::writeNewerThan(first, oldestDate));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(oldest, ShotFiles::dateOf(movie)));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(tmp.path() + "/f0.png", ShotFiles::dateOf(oldest)));
         for (int i = 1; i < 600; ++i)
-            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.mov").arg(i)));
+            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/f%1.png").arg(i)));
 
         const QList<Shot> shots = Scan::scan(tmp.path(), {true, 600, nullptr});
-        QCOMPARE(shots.size(), 600);
+        QCOMPARE(shots.size(), 602);
         const QStringList names = relativePaths(shots, tmp.path());
         QVERIFY(!names.contains("oldest.png"));
+        QCOMPARE(names.mid(600), (QStringList{"old.webm", "older.mov"}));
         QCOMPARE(names, expectedOrder(tmp.path(), 600));
-        QCOMPARE(Scan::scan(tmp.path(), {true, 10, nullptr}).size(), 10);
+
+        const QStringList one =
+            relativePaths(Scan::scan(tmp.path(), {true, 1, nullptr}), tmp.path());
+        QCOMPARE(one.size(), 2);
+        QCOMPARE(one.last(), "old.webm");
+        QCOMPARE(one, expectedOrder(tmp.path(), 1));
         QVERIFY(Scan::scan(tmp.path(), {true, 0, nullptr}).isEmpty());
+    }
+
+    // A screenshot copied here with its times kept (cp -p, rsync -t, unpacked from
+    // an archive) is dated by its modification time, not by when the copy was born.
+    void copiedFileKeepsItsDate() {
+        QTemporaryDir tmp;
+        const QString copied = tmp.path() + "/restored.png";
+        const QString taken = tmp.path() + "/taken.png";
+        QVERIFY(ShotFiles::write(copied));
+        QVERIFY(ShotFiles::write(taken));
+        const struct timespec times[2] = {{1577836800, 0}, {1577836800, 250000000}};
+        QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(copied).constData(), times, 0) == 0);
+
+        const QList<Shot> shots = Scan::scan(tmp.path(), {false, 600, nullptr});
+        QCOMPARE(relativePaths(shots, tmp.path()), (QStringList{"taken.png", "restored.png"}));
+        QCOMPARE(shots.last().date, 1577836800.25);
+        QVERIFY(shots.first().date > 1700000000);
     }
 
     void unusableFolderGivesEmptyList_data() {

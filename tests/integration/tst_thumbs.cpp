@@ -104,9 +104,14 @@ class TstThumbs : public QObject {
                 "drawbox=x=0:y=0:w=iw:h=ih:color=0x14c828:t=fill:enable='gte(t,0.5)'")
                 .arg(size.width())
                 .arg(size.height());
-        runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", filter,
-                           "-c:v", "libx264", "-preset", "ultrafast", "-g", QString::number(gop),
-                           "-bf", "2", "-pix_fmt", "yuv420p", file});
+        // WebM holds VP8/VP9 only.
+        const QStringList codec =
+            suffix.toLower() == "webm"
+                ? QStringList{"-c:v", "libvpx", "-deadline", "realtime"}
+                : QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-bf", "2"};
+        runTool("ffmpeg",
+                QStringList{"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i", filter} +
+                    codec + QStringList{"-g", QString::number(gop), "-pix_fmt", "yuv420p", file});
         return file;
     }
 
@@ -381,19 +386,46 @@ class TstThumbs : public QObject {
         }
     }
 
-    void mp4AndM4vAreMovies() {
-        for (const QString suffix : {"mp4", "m4v", "MOV"}) {
+    void everyMovieKindIsAMovie() {
+        for (const QString suffix : {"mp4", "m4v", "MOV", "webm", "mkv", "WebM"}) {
             const QString file = movie(QSize(320, 240), 30, suffix);
             checkMarked(loadAndWait(file).image, QSize(320, 240));
         }
     }
 
     void movieWithoutVideoTrackGivesNone() {
-        const QString file = fresh("mov");
-        runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                           "sine=frequency=440:duration=2", "-c:a", "aac", file});
-        QVERIFY(loadAndWait(file).image.isNull());
-        QVERIFY(Thumbs::cached(QUrl::fromLocalFile(file)).isNull());
+        for (const auto& [suffix, codec] :
+             {std::pair{"mov", "aac"}, std::pair{"mkv", "libvorbis"}}) {
+            const QString file = fresh(suffix);
+            runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                               "sine=frequency=440:duration=2", "-c:a", codec, file});
+            QVERIFY(loadAndWait(file).image.isNull());
+            QVERIFY(Thumbs::cached(QUrl::fromLocalFile(file)).isNull());
+        }
+    }
+
+    // A file rewritten under the same name: forget() drops the old preview, and a
+    // decode already under way delivers the new content, not the old.
+    void forgottenFileIsMadeAgain() {
+        const QString file = fresh("png");
+        const QUrl url = QUrl::fromLocalFile(file);
+        QVERIFY(marked(QSize(1200, 800)).save(file));
+        checkMarked(loadAndWait(file).image, QSize(600, 400));
+        QVERIFY(marked(QSize(900, 900)).save(file));
+        QCOMPARE(Thumbs::cached(url).size(), QSize(600, 400));  // trusted until told
+        Thumbs::forget(url);
+        QVERIFY(Thumbs::cached(url).isNull());
+        checkMarked(loadAndWait(file).image, QSize(600, 600));
+
+        QVERIFY(marked(QSize(1500, 500)).save(file));
+        Thumbs::forget(url);
+        QImage delivered;
+        Thumbs::load(url, this, [&](const QImage& image) { delivered = image; });
+        QVERIFY(marked(QSize(500, 1000)).save(file));
+        Thumbs::forget(url);  // while the first decode is under way
+        QTRY_VERIFY_WITH_TIMEOUT(!delivered.isNull(), 30000);
+        checkMarked(delivered, QSize(300, 600));
+        QCOMPARE(Thumbs::cached(url).size(), QSize(300, 600));
     }
 
     void badFilesGiveNone_data() {
@@ -533,31 +565,41 @@ class TstThumbs : public QObject {
         QTest::addColumn<QString>("input");
         QTest::addColumn<int>("status");
         QTest::addColumn<QSize>("written");
-        QTest::addColumn<bool>("usageLine");
-        QTest::newRow("default size") << QStringList{} << "png" << 0 << QSize(600, 400) << false;
+        // What standard error says: "usage", nothing (""), or a line with this reason.
+        QTest::addColumn<QString>("why");
+        QTest::newRow("default size") << QStringList{} << "png" << 0 << QSize(600, 400) << "";
         QTest::newRow("--size") << QStringList{"--size", "150"} << "png" << 0 << QSize(150, 100)
-                                << false;
-        QTest::newRow("movie") << QStringList{} << "mov" << 0 << QSize(320, 240) << false;
-        QTest::newRow("no preview") << QStringList{} << "text" << 1 << QSize() << false;
-        QTest::newRow("missing file") << QStringList{} << "missing" << 1 << QSize() << false;
-        QTest::newRow("size zero") << QStringList{"--size", "0"} << "png" << 2 << QSize() << true;
+                                << "";
+        QTest::newRow("movie") << QStringList{} << "mov" << 0 << QSize(320, 240) << "";
+        QTest::newRow("webm") << QStringList{} << "webm" << 0 << QSize(320, 240) << "";
+        QTest::newRow("no preview") << QStringList{} << "text" << 1 << QSize() << "not a picture";
+        QTest::newRow("missing file")
+            << QStringList{} << "missing" << 1 << QSize() << "no such file";
+        QTest::newRow("folder as input")
+            << QStringList{} << "folder" << 1 << QSize() << "is a folder";
+        QTest::newRow("into a missing folder")
+            << QStringList{} << "nowhere" << 1 << QSize() << "no such folder";
+        QTest::newRow("size zero")
+            << QStringList{"--size", "0"} << "png" << 2 << QSize() << "usage";
         QTest::newRow("size not a number")
-            << QStringList{"--size", "big"} << "png" << 2 << QSize() << true;
-        QTest::newRow("size missing") << QStringList{"--size"} << "none" << 2 << QSize() << true;
-        QTest::newRow("unknown option") << QStringList{"--fast"} << "png" << 2 << QSize() << true;
-        QTest::newRow("one file only") << QStringList{} << "alone" << 2 << QSize() << true;
+            << QStringList{"--size", "big"} << "png" << 2 << QSize() << "usage";
+        QTest::newRow("size missing") << QStringList{"--size"} << "none" << 2 << QSize() << "usage";
+        QTest::newRow("unknown option")
+            << QStringList{"--fast"} << "png" << 2 << QSize() << "usage";
+        QTest::newRow("one file only") << QStringList{} << "alone" << 2 << QSize() << "usage";
     }
     void commandLine() {
         QFETCH(QStringList, options);
         QFETCH(QString, input);
         QFETCH(int, status);
         QFETCH(QSize, written);
-        QFETCH(bool, usageLine);
+        QFETCH(QString, why);
         QString source = fresh("png");
-        if (input == "png") QVERIFY(marked(QSize(1200, 800)).save(source));
-        if (input == "mov") source = movie(QSize(320, 240), 30);
+        if (input == "png" || input == "nowhere") QVERIFY(marked(QSize(1200, 800)).save(source));
+        if (input == "mov" || input == "webm") source = movie(QSize(320, 240), 30, input);
         if (input == "text") write(source, "not a picture");
-        const QString out = fresh("png");
+        if (input == "folder") source = dir_.path();
+        const QString out = input == "nowhere" ? path("no/such/folder.png") : fresh("png");
         QStringList args = options;
         if (input != "none") args << source;
         if (input != "alone" && input != "none") args << out;
@@ -565,9 +607,13 @@ class TstThumbs : public QObject {
         auto check = [&](int code, const QByteArray& stdOut, const QByteArray& stdErr) {
             QCOMPARE(code, status);
             QVERIFY(stdOut.isEmpty());
-            if (usageLine) {
+            if (why == "usage") {
                 QCOMPARE(stdErr.count('\n'), 1);
                 QVERIFY(stdErr.startsWith("usage: zivozorid --thumbnail"));
+            } else if (!why.isEmpty()) {
+                QCOMPARE(stdErr.count('\n'), 1);
+                QVERIFY2(stdErr.startsWith("zivozorid: "), stdErr.constData());
+                QVERIFY2(stdErr.contains(why.toUtf8()), stdErr.constData());
             } else {
                 QVERIFY2(stdErr.isEmpty(), stdErr.constData());
             }

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <QtTest>
+#include <cmath>
 
 #include "core/scan.h"
 #include "core/shot.h"
@@ -20,13 +21,15 @@ class TestShot : public QObject {
             QTest::addRow("%s upper", ext)
                 << QStringLiteral("x.y.") + QString(ext).toUpper() << "image";
         }
-        for (const char* ext : {"mov", "mp4", "m4v"}) {
+        // The desktop recorders of Linux write WebM and Matroska.
+        for (const char* ext : {"mov", "mp4", "m4v", "webm", "mkv"}) {
             QTest::addRow("%s", ext) << QStringLiteral("a.") + ext << "movie";
             QTest::addRow("%s upper", ext)
                 << QStringLiteral("x.y.") + QString(ext).toUpper() << "movie";
         }
-        for (const char* name : {"notes.txt", "archive.zip", "noext", "png", "a.", "a.pn", "a.pngx",
-                                 "a.png.txt", "a.mov~", "a.jpe", "a.tifff", "a.heif"})
+        for (const char* name :
+             {"notes.txt", "archive.zip", "noext", "png", "a.", "a.pn", "a.pngx", "a.png.txt",
+              "a.mov~", "a.jpe", "a.tifff", "a.heif", "a.web", "a.mk", "a.webmx"})
             QTest::addRow("%s", name) << QString::fromLatin1(name) << "none";
     }
     void kinds() {
@@ -39,6 +42,10 @@ class TestShot : public QObject {
         if (kind != "none") QCOMPARE(ShotTypes::isVideoName(name), kind == "movie");
         const QByteArray bytes = name.toUtf8();
         QCOMPARE(Scan::hasShotExtension(bytes.constData(), size_t(bytes.size())), kind != "none");
+        QCOMPARE(Scan::kindOf(bytes.constData(), size_t(bytes.size())),
+                 kind == "none"    ? Scan::Kind::None
+                 : kind == "movie" ? Scan::Kind::Movie
+                                   : Scan::Kind::Image);
     }
 
     void derived_data() {
@@ -58,6 +65,12 @@ class TestShot : public QObject {
         QTest::newRow("m4v") << "/s/b.m4v"
                              << "b"
                              << "b.m4v" << true;
+        QTest::newRow("webm") << "/s/Screencast from 2024.WebM"
+                              << "Screencast from 2024"
+                              << "Screencast from 2024.WebM" << true;
+        QTest::newRow("mkv") << "/s/obs.mkv"
+                             << "obs"
+                             << "obs.mkv" << true;
         QTest::newRow("two dots") << "/s/a.b.mp4"
                                   << "a.b"
                                   << "a.b.mp4" << true;
@@ -136,24 +149,33 @@ class TestShot : public QObject {
         QCOMPARE(ancient.dateTime().toUTC(), QDateTime(QDate(-1, 12, 30), QTime(0, 0), Qt::UTC));
     }
 
-    // Which of statx's times the scan takes, for file systems with and without birth times.
+    // Which of statx's times the scan takes, for file systems with and without birth
+    // times. A copy keeps its modification time but is born when it is made.
     void dateOf_data() {
         QTest::addColumn<unsigned>("mask");
+        QTest::addColumn<double>("birth");
+        QTest::addColumn<double>("modified");
         QTest::addColumn<double>("date");
-        QTest::newRow("birth and modification") << unsigned(STATX_BTIME | STATX_MTIME) << 1000.5;
-        QTest::newRow("birth only") << unsigned(STATX_BTIME) << 1000.5;
-        QTest::newRow("modification only") << unsigned(STATX_MTIME) << 2000.25;
-        QTest::newRow("neither") << 0u << Shot::kDistantPast;
+        const unsigned both = STATX_BTIME | STATX_MTIME;
+        QTest::newRow("taken here: born first") << both << 1000.5 << 1000.75 << 1000.5;
+        QTest::newRow("copied with its times: modified first")
+            << both << 1700000000.5 << 1577836800.25 << 1577836800.25;
+        QTest::newRow("equal") << both << 1000.5 << 1000.5 << 1000.5;
+        QTest::newRow("birth only") << unsigned(STATX_BTIME) << 1000.5 << 500.0 << 1000.5;
+        QTest::newRow("modification only") << unsigned(STATX_MTIME) << 500.0 << 2000.25 << 2000.25;
+        QTest::newRow("neither") << 0u << 1000.5 << 2000.25 << Shot::kDistantPast;
     }
     void dateOf() {
         QFETCH(unsigned, mask);
+        QFETCH(double, birth);
+        QFETCH(double, modified);
         QFETCH(double, date);
         struct statx st {};
         st.stx_mask = mask;
-        st.stx_btime.tv_sec = 1000;
-        st.stx_btime.tv_nsec = 500000000;
-        st.stx_mtime.tv_sec = 2000;
-        st.stx_mtime.tv_nsec = 250000000;
+        st.stx_btime.tv_sec = qint64(birth);
+        st.stx_btime.tv_nsec = unsigned((birth - std::floor(birth)) * 1e9);
+        st.stx_mtime.tv_sec = qint64(modified);
+        st.stx_mtime.tv_nsec = unsigned((modified - std::floor(modified)) * 1e9);
         QCOMPARE(Scan::dateOf(st), date);
     }
 };

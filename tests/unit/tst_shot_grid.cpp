@@ -9,6 +9,10 @@
 #include <QtTest>
 
 #include "core/selection.h"
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/user_defaults.h"
+#include "support/fixed_prefs.h"
 #include "ui/shot_cell.h"
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
@@ -323,6 +327,43 @@ class TestShotGrid : public QObject {
         s.grid.setColumns(3, true);
         QTRY_VERIFY(!s.grid.isAnimating());
         QTRY_VERIFY(sharp() >= 9);
+    }
+
+    // A picture still being written when its cell is shown: once the library sees
+    // the finished file, the cell shows it, without scrolling away and back.
+    void pictureWrittenInTwoHalvesWhileShown() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.png"));
+        QImage picture(800, 500, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QVERIFY(picture.save(&buffer, "png"));
+        }
+        const auto writeOut = [&](qsizetype size) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            QCOMPARE(out.write(bytes.left(size)), size);
+        };
+        writeOut(bytes.size() / 2);
+
+        UserDefaults d(dir.filePath(QStringLiteral("d.json")));
+        FixedPrefs prefs(dir.path());
+        Settings settings(d, prefs);
+        Library library(settings, nullptr);
+        Shown s({});
+        connect(&library, &Library::shotsChanged, &s.model,
+                [&] { s.model.setShots(library.shots()); });
+        library.rescan(true);
+        QTRY_COMPARE(s.model.rowCount(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.cell(0).thumbFailed, 10000);
+
+        writeOut(bytes.size());
+        library.rescan(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(0).pixmap.isNull(), 10000);
+        QVERIFY(!s.model.cell(0).thumbFailed);
     }
 
     // The cells' pictures stay within a budget: those of the least recently painted

@@ -166,6 +166,30 @@ class TstStatusItem : public QObject {
         QVERIFY(!library.hasNew());
         QTRY_COMPARE_WITH_TIMEOUT(item->fill(), 0.0, 3000);
         QVERIFY(!item->isAnimating());
+
+        // Arriving while the panel is shown, a file is seen: no dot, now or later.
+        const auto newer = [&](const QString& name) {
+            const double top = library.shots().first().date;
+            QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() / 1000.0 > top + 0.01,
+                                     2000);
+            touch(folder + u'/' + name);
+            const int before = int(published.size());
+            library.rescan(false);
+            QTRY_COMPARE(published.size(), before + 1);
+            QCOMPARE(library.shots().first().name(), name.chopped(4));
+            QCoreApplication::processEvents();
+        };
+        newer(QStringLiteral("third.png"));
+        QVERIFY(!library.hasNew());
+        QVERIFY(!item->isAnimating());
+        QCOMPARE(item->fill(), 0.0);
+        delegate.hidePanel();
+        QVERIFY(!library.hasNew());
+        QCOMPARE(item->fill(), 0.0);
+
+        newer(QStringLiteral("fourth.png"));
+        QVERIFY(library.hasNew());
+        QTRY_COMPARE_WITH_TIMEOUT(item->fill(), 1.0, 3000);
     }
 };
 

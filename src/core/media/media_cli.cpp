@@ -1,11 +1,14 @@
 #include "core/media/media_cli.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QUrl>
 
 #include "core/durations.h"
+#include "core/media/movie_duration.h"
 #include "core/thumbs.h"
 
 namespace MediaCli {
@@ -22,6 +25,21 @@ QUrl fileUrl(const QString& path) {
 int usage(QTextStream& err, const char* text) {
     err << "usage: zivozorid " << text << Qt::endl;
     return kUsageError;
+}
+
+int fail(QTextStream& err, const QString& path, const QString& why) {
+    err << "zivozorid: " << path << ": " << why << Qt::endl;
+    return 1;
+}
+
+// Why a file given to read cannot be: empty when it can be opened.
+QString unreadable(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QStringLiteral("no such file");
+    if (info.isDir()) return QStringLiteral("is a folder");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return file.errorString();
+    return {};
 }
 
 }  // namespace
@@ -49,11 +67,17 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
     }
     if (files.size() != 2 || files[0].isEmpty() || files[1].isEmpty()) return usage(err, kUsage);
 
+    if (const QString why = unreadable(files[0]); !why.isEmpty()) return fail(err, files[0], why);
+    const QFileInfo outInfo(files[1]);
+    if (!outInfo.absoluteDir().exists())
+        return fail(err, files[1], QStringLiteral("no such folder"));
+    if (outInfo.isDir()) return fail(err, files[1], QStringLiteral("is a folder"));
     const QImage image = Thumbs::make(fileUrl(files[0]), size);
-    if (image.isNull()) return 1;
+    if (image.isNull())
+        return fail(err, files[0], QStringLiteral("not a picture or movie that can be previewed"));
     // Written aside and moved into place, so a failure leaves no file behind.
     QSaveFile target(files[1]);
-    if (!target.open(QIODevice::WriteOnly)) return 1;
+    if (!target.open(QIODevice::WriteOnly)) return fail(err, files[1], target.errorString());
     // The format the name asks for when Qt can write it, else PNG. (Asking Qt for
     // its list of writable formats would load every image plugin.)
     QImageWriter writer(&target, QFileInfo(files[1]).suffix().toLower().toLatin1());
@@ -63,15 +87,21 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (writer.format() == "png") writer.setCompression(34);
     if (!writer.write(image)) {
         target.cancelWriting();
-        return 1;
+        return fail(err, files[1], writer.errorString());
     }
-    return target.commit() ? 0 : 1;
+    if (!target.commit()) return fail(err, files[1], target.errorString());
+    return 0;
 }
 
 int duration(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 1 || args[0].isEmpty() || (args[0].startsWith(u'-') && args[0].size() > 1))
         return usage(err, "--duration FILE");
-    out << Durations::read(fileUrl(args[0])) << Qt::endl;
+    const QString& path = args[0];
+    if (const QString why = unreadable(path); !why.isEmpty()) return fail(err, path, why);
+    const std::optional<double> seconds = MovieDuration::seconds(fileUrl(path).toLocalFile());
+    if (!seconds)
+        return fail(err, path, QStringLiteral("not a movie, or its length cannot be read"));
+    out << Durations::text(*seconds) << Qt::endl;
     return 0;
 }
 

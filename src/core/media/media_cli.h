@@ -4,8 +4,8 @@
 #include <QTextStream>
 
 // The command-line entry points for previews and movie lengths. They return the
-// process exit status and print only their result and, for bad usage, one line
-// of usage text.
+// process exit status and print only their result; a failure prints one line
+// saying why on `err` (usage text for bad usage).
 namespace MediaCli {
 
 inline constexpr int kUsageError = 2;
@@ -15,7 +15,8 @@ inline constexpr int kUsageError = 2;
 // when no preview can be made or written.
 int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err);
 
-// FILE: prints the duration text a movie cell would show.
+// FILE: prints the duration text a movie cell would show; 1 when FILE is not a
+// readable movie.
 int duration(const QStringList& args, QTextStream& out, QTextStream& err);
 
 }  // namespace MediaCli
