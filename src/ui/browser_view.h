@@ -70,6 +70,7 @@ class BrowserView : public QWidget {
     // Gives the grid the keyboard, with a cell selected to start from.
     void enterGrid();
     void togglePreview();
+    void closePreview();
     // Takes Escape while the preview is up.
     bool previewKey(QEvent* event);
     void refresh();

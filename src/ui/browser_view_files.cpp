@@ -47,7 +47,7 @@ void BrowserView::wireFileActions() {
 
 void BrowserView::togglePreview() {
     if (preview_ && preview_->isVisible()) {
-        preview_->hide();
+        closePreview();
         return;
     }
     const QList<QUrl> selected = grid_->selectedInOrder();
@@ -65,8 +65,14 @@ bool BrowserView::previewKey(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride)
         event->accept();
     else
-        preview_->hide();
+        closePreview();
     return true;
+}
+
+void BrowserView::closePreview() {
+    preview_->hide();
+    // Platforms that gave the preview the activation after all hand it back.
+    if (isVisible() && !window()->isActiveWindow()) window()->activateWindow();
 }
 
 void BrowserView::enterGrid() {

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,8 @@
 #include "core/user_defaults.h"
 #include "support/fixed_prefs.h"
 #include "ui/browser_view.h"
+#include "ui/file_actions.h"
+#include "ui/preview_window.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
 
@@ -401,6 +404,69 @@ class TestBrowserView : public QObject {
         QTest::keyClick(view->searchField(), Qt::Key_Plus, Qt::ControlModifier);
         QCOMPARE(env.settings->columns(), 3);
         QCOMPARE(view->searchField()->text(), QString());
+    }
+
+    void keyboard() {
+        Env env({"a.png", "b.png", "c.png", "d.png", "e.png"});
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.tmp.path() + QStringLiteral("/data")));
+        env.rescan(5);
+        auto view = env.view();
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const QList<QUrl> shown = urls(view->list());
+        ShotGrid* grid = view->grid();
+        auto selected = [&] {
+            QList<int> rows;
+            for (const QUrl& u : env.sel.urls()) rows << int(shown.indexOf(u));
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+
+        // Down from the search field enters the grid at the first cell.
+        view->searchField()->setFocus();
+        QTest::keyClick(view->searchField(), Qt::Key_Down);
+        QTRY_VERIFY(grid->hasFocus());
+        QCOMPARE(selected(), QList<int>{0});
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(selected(), QList<int>{1});
+        QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(selected(), (QList<int>{1, 2, 3}));
+        QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selected(), (QList<int>{0, 1, 2, 3, 4}));
+        QTest::keyClick(grid, Qt::Key_End);
+        QCOMPARE(selected(), QList<int>{4});
+
+        // Delete sends the selected file to the trash; Ctrl+Z brings it back.
+        const QString path = shown.at(4).toLocalFile();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QVERIFY(!QFile::exists(path));
+        QTRY_COMPARE(view->list().size(), 4);
+        QVERIFY(env.sel.urls().isEmpty());
+        QTest::keyClick(grid, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(QFile::exists(path));
+        QTRY_COMPARE(view->list().size(), 5);
+
+        // Typing in the grid goes on to the search field.
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_B);
+        QCOMPARE(view->searchField()->text(), QStringLiteral("b"));
+        QVERIFY(view->searchField()->hasFocus());
+
+        // Space shows the file large; arrows step it; Escape closes it first.
+        view->searchField()->clear();
+        QTRY_COMPARE(view->list().size(), 5);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_End);
+        QTest::keyClick(grid, Qt::Key_Space);
+        auto* preview = view->findChild<PreviewWindow*>();
+        QVERIFY(preview && preview->isVisible());
+        QCOMPARE(preview->file(), shown.at(4));
+        QTest::keyClick(grid, Qt::Key_Left);
+        QCOMPARE(preview->file(), shown.at(3));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QVERIFY(!preview->isVisible());
     }
 
     void orderAndPruning() {

@@ -67,9 +67,10 @@ class TestFileDrag : public QObject {
             QUrl::fromLocalFile(QStringLiteral("/shots/스크린샷\n둘.png")),
         };
         std::unique_ptr<QMimeData> data(FileDrag::dragData(urls));
-        QCOMPARE(data->data(QStringLiteral("text/uri-list")),
-                 QByteArray("file:///shots/a%20b%231%252.png\r\n"
-                            "file:///shots/%EC%8A%A4%ED%81%AC%EB%A6%B0%EC%83%B7%0A%EB%91%98.png\r\n"));
+        QCOMPARE(
+            data->data(QStringLiteral("text/uri-list")),
+            QByteArray("file:///shots/a%20b%231%252.png\r\n"
+                       "file:///shots/%EC%8A%A4%ED%81%AC%EB%A6%B0%EC%83%B7%0A%EB%91%98.png\r\n"));
     }
 
     void pictureFromCacheOrIconNeverLoading() {
