@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 
 #include "core/hot_key_backend.h"
+#include "platform/linux/portal_hot_key.h"
 #include "platform/linux/x11_hot_key.h"
 #include "platform/linux/xdg_autostart.h"
 #include "platform/platform.h"
@@ -14,9 +15,12 @@ std::unique_ptr<HotKeyBackend> Platform::makeHotKeyBackend() {
         if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
             return std::make_unique<X11HotKey>(c);
     }
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        if (PortalHotKey::isOffered(QDBusConnection::sessionBus()))
+            return std::make_unique<PortalHotKey>();
         return std::make_unique<NullHotKeyBackend>(
             QStringLiteral("이 데스크톱에서는 앱이 전역 단축키를 잡을 수 없어요."));
+    }
     return std::make_unique<NullHotKeyBackend>(
         QStringLiteral("이 화면에서는 전역 단축키를 쓸 수 없어요."));
 }
