@@ -5,6 +5,7 @@
 
 #include "core/scan.h"
 
+class CaptureTool;
 class FolderWatch;
 class HotKeyBackend;
 class LoginItem;
@@ -22,10 +23,14 @@ Scan::PackageTest packageTest();
 std::unique_ptr<Workspace> makeWorkspace();
 // The title of the menu item that shows files in the system's file browser.
 QString revealTitle();
+// The screen-recording tool's command lines.
+std::unique_ptr<CaptureTool> makeCaptureTool();
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
 // The global key grab; a backend that says why where the display offers none.
 std::unique_ptr<HotKeyBackend> makeHotKeyBackend();
 // Starting `program` at login.
 std::unique_ptr<LoginItem> makeLoginItem(const QString& program);
+// Whether a window's transparent pixels show what lies beneath it.
+bool translucentWindows();
 }  // namespace Platform

@@ -35,8 +35,25 @@ QRect StatusItem::geometry() const {
 }
 
 void StatusItem::redraw() {
+    if (recording_) return;
     const QColor color = QGuiApplication::palette().color(QPalette::WindowText);
     tray_->setIcon(StatusIcon::icon(fill_.fill(), color));
+}
+
+void StatusItem::showRecording(bool recording, const QString& elapsedText) {
+    if (recording) {
+        recording_ = true;
+        tray_->setIcon(StatusIcon::recordingIcon(elapsedText));
+        tray_->setToolTip(QStringLiteral("화면 기록 ") + elapsedText);
+    } else if (recording_) {
+        recording_ = false;
+        redraw();
+        tray_->setToolTip(QStringLiteral("zivozorid"));
+    }
+}
+
+QString StatusItem::toolTip() const {
+    return tray_->toolTip();
 }
 
 void StatusItem::fillMenu() {
