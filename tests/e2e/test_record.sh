@@ -24,8 +24,15 @@ open_panel() {
 header_red_box() {
   local file=$E2E_TMP/header.png
   import -display "$DISPLAY" -window root -crop "${pw}x60+${px}+${py}" +repage "$file" 2>/dev/null
-  convert "$file" -alpha off -fuzz 15% -fill black +opaque "$red" -fill white -opaque "$red" \
-    -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+'
+  local box
+  box=$(convert "$file" -alpha off -fuzz 15% -fill black +opaque "$red" -fill white -opaque "$red" \
+    -trim -format '%w %h %X %Y' info: 2>/dev/null | tr -d '+')
+  [ "${box%% *}" -gt 4 ] 2>/dev/null && echo "$box"
+}
+# Waits until the header shows red, then sets rw rh rx ry to its box.
+read_red_box() {
+  e2e_wait 10 header_red_box || return 1
+  read -r rw rh rx ry < <(header_red_box)
 }
 icon_red() { e2e_color_is "$ix" "$iy" "$iw" "$ih" "$red" ">" "$1"; }
 icon_plain() { e2e_color_is "$ix" "$iy" "$iw" "$ih" "$red" "<" 0.01; }
@@ -36,12 +43,13 @@ size_of() { ffprobe -v error -select_streams v:0 -show_entries stream=width,heig
 
 # 1. "화면 기록" in the header: the panel hides, the icon shows the red dot and the time.
 open_panel
-read -r rw rh rx ry < <(header_red_box) || e2e_fail "no red record button in the header"
+read_red_box || e2e_fail "no red record button in the header"
 e2e_log "record button ${rw}x${rh} at +$rx+$ry in the header"
 [ "$rw" -lt 30 ] || e2e_fail "the record button is too wide ($rw)"
 e2e_click $((px + rx + rw / 2)) $((py + ry + rh / 2))
 e2e_wait 5 e2e_panel_hidden || e2e_fail "the panel did not hide when recording started"
 e2e_wait 10 recording_tool || e2e_fail "ffmpeg did not start"
+started=$(date +%s.%N)
 e2e_wait 10 icon_red 0.05 || e2e_fail "the icon did not turn red"
 e2e_wait 10 hidden_movie || e2e_fail "no movie being written under a hidden name"
 movies | grep -q . && e2e_fail "a movie is listed while it is being written"
@@ -58,10 +66,10 @@ xdotool key Escape
 e2e_wait 5 e2e_panel_hidden || e2e_fail "Escape did not hide the panel"
 
 # 3. About 3 s in, a click on the icon stops the recording; the movie is listed.
-started=$(stat -c %W "$(find "$folder" -maxdepth 1 -name '.화면 기록 *.mov' | head -1)")
-three_seconds_in() { [ $(($(date +%s) - started)) -ge 3 ]; }
+three_seconds_in() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s >= 3) }'; }
 e2e_wait 10 three_seconds_in || true
 e2e_click $((ix + iw / 2)) $((iy + ih / 2))
+stopped=$(date +%s.%N)
 e2e_wait 15 bash -c "[ -z \"\$(pgrep -P $APP_PID -x ffmpeg)\" ]" || e2e_fail "the click did not stop ffmpeg"
 e2e_wait 10 icon_plain || e2e_fail "the icon stayed red"
 e2e_panel_hidden || e2e_fail "the click that stopped the recording opened the panel"
@@ -70,7 +78,10 @@ hidden_movie && e2e_fail "the hidden file was left behind"
 movie=$(movies | head -1)
 len=$("$ZZ_BINARY" --duration "$movie")
 e2e_log "movie $(basename "$movie"): $len, $(size_of "$movie")"
-[[ $len =~ ^0:0[2-4]$ ]] || e2e_fail "the movie lasts $len, not about 3 s"
+# About 3 s; on a loaded machine the steps above may take longer, so the movie
+# is held to the time between the tool's start and the click instead.
+awk -v s="$started" -v t="$stopped" -v l="${len#0:}" 'BEGIN { exit !(l >= t - s - 1.5 && l <= t - s + 1) }' ||
+  e2e_fail "the movie lasts $len, but the click came $(awk -v s="$started" -v t="$stopped" 'BEGIN{print t - s}') s in"
 [ "$(size_of "$movie")" = "1280x800" ] || e2e_fail "the whole-screen movie is $(size_of "$movie")"
 # Listed in the recordings tab: a cell with the movie's frame appears.
 open_panel
@@ -80,7 +91,7 @@ e2e_wait 10 cell_shown || e2e_fail "the movie is not in the recordings tab"
 e2e_shot recordings-tab >/dev/null
 
 # 4. "영역 골라 기록": drag a rectangle on the overlay; the movie has its size.
-read -r rw rh rx ry < <(header_red_box) || e2e_fail "no record button"
+read_red_box || e2e_fail "no record button"
 # The area button is the next one to the right.
 e2e_click $((px + rx + rw + 10 + 10)) $((py + ry + rh / 2))
 overlay() { xdotool search --onlyvisible --name '^zivozorid area$'; }
@@ -102,7 +113,7 @@ e2e_log "area movie: $(size_of "$area_movie")"
 
 # 5. Escape on the overlay: nothing is recorded.
 open_panel
-read -r rw rh rx ry < <(header_red_box) || e2e_fail "no record button"
+read_red_box || e2e_fail "no record button"
 e2e_click $((px + rx + rw + 10 + 10)) $((py + ry + rh / 2))
 e2e_wait 10 overlay || e2e_fail "no area overlay"
 xdotool key Escape
@@ -112,7 +123,8 @@ icon_plain || e2e_fail "the icon turned red after Escape"
 
 # 6. Quit from the status menu while recording: the movie is finished and named.
 xdotool mousemove --sync $((ix + iw / 2)) $((iy + ih / 2)) click 3
-menu() { xdotool search --onlyvisible --class zivozorid | while read -r w; do [ "$w" != "$(e2e_panel_window)" ] && echo "$w"; done | grep -q .; }
+# The status menu drops down at the icon, light on the black screen.
+menu() { awk -v d="$(e2e_dark_fraction $((ix - 100)) $((iy + ih + 20)) 80 60)" 'BEGIN { exit !(d < 0.5) }'; }
 e2e_wait 5 menu || e2e_fail "no status menu"
 xdotool key Down Return   # "화면 기록", the first item
 e2e_wait 10 recording_tool || e2e_fail "the status menu did not start a recording"
@@ -138,6 +150,9 @@ xdotool key Down Return
 e2e_wait 10 recording_tool || e2e_fail "no recording"
 tool=$(recording_tool)
 e2e_wait 10 hidden_movie || e2e_fail "no movie being written"
+started=$(date +%s.%N)
+two_seconds_in() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { exit !(n - s >= 2) }'; }
+e2e_wait 10 two_seconds_in || true
 kill -9 "$APP_PID"
 e2e_wait 15 bash -c "! kill -0 $tool 2>/dev/null" || e2e_fail "ffmpeg recorded on after the program died"
 orphan=$(find "$folder" -maxdepth 1 -name '.화면 기록 *.mov' | head -1)
