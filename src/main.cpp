@@ -8,6 +8,8 @@
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "app/single_instance.h"
+#include "core/capture_tool.h"
+#include "core/derivi_recorder.h"
 #include "core/folder_watch.h"
 #include "core/hot_key.h"
 #include "core/login_item.h"
@@ -19,7 +21,9 @@
 #include "core/user_defaults.h"
 #include "platform/platform.h"
 #include "ui/app_delegate.h"
+#include "ui/area_picker.h"
 #include "ui/browser_view.h"
+#include "ui/record_buttons.h"
 #include "ui/settings_view.h"
 
 int main(int argc, char** argv) {
@@ -69,17 +73,26 @@ int main(int argc, char** argv) {
     HotKey::setShared(&hotKey);
     const std::unique_ptr<LoginItem> loginItem =
         Platform::makeLoginItem(QCoreApplication::applicationFilePath());
+    const std::unique_ptr<CaptureTool> captureTool = Platform::makeCaptureTool();
+    Recorder recorder(settings, library, *captureTool,
+                      [](AreaPicker::Completion done) { AreaPicker::pick(std::move(done)); });
+    Recorder::setShared(&recorder);
+    // A recording running at quit is finished and named before the program ends.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &recorder,
+                     [&recorder] { recorder.finishNow(); });
 
     AppDelegate delegate(library, settings, defaults, [&](AppDelegate& owner) -> QWidget* {
         QPointer<AppDelegate> weak(&owner);
+        const auto hide = [weak] {
+            if (weak) weak->hidePanel();
+        };
         auto* view = new BrowserView(
             library, settings, selection, defaults,
             [weak] {
                 if (weak) weak->openSettings();
             },
-            [weak] {
-                if (weak) weak->hidePanel();
-            });
+            hide);
+        view->setRecordControls(new RecordButtons(recorder, hide, view));
         view->setFocusProxy(view->searchField());
         return view;
     });
@@ -87,6 +100,7 @@ int main(int argc, char** argv) {
     delegate.makeSettings = [&] {
         return new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
     };
+    delegate.setRecorder(&recorder);
     QObject::connect(&single, &SingleInstance::reopened, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&single, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggle);

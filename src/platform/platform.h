@@ -8,6 +8,7 @@
 
 #include "core/scan.h"
 
+class CaptureTool;
 class FolderWatch;
 class HotKeyBackend;
 class LoginItem;
@@ -34,10 +35,14 @@ bool hasDisplay();
 QObject* watchPresses(std::function<void()> onPress, QObject* parent);
 // The colour the tray asks its icons to be drawn in, where it says.
 std::optional<QColor> trayForeground();
+// The screen-recording tool's command lines.
+std::unique_ptr<CaptureTool> makeCaptureTool();
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
 // The global key grab; a backend that says why where the display offers none.
 std::unique_ptr<HotKeyBackend> makeHotKeyBackend();
 // Starting `program` at login.
 std::unique_ptr<LoginItem> makeLoginItem(const QString& program);
+// Whether a window's transparent pixels show what lies beneath it.
+bool translucentWindows();
 }  // namespace Platform

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "core/derivi_recorder.h"
 #include "core/hot_key.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
@@ -36,7 +37,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     statusItem_ = new StatusItem(this);
     QPointer<AppDelegate> self(this);
     statusItem_->onClick = [self] {
-        if (self) self->toggle();
+        if (!self) return;
+        if (self->recorder_ && self->recorder_->isRecording())
+            self->recorder_->stop();
+        else
+            self->toggle();
     };
     statusItem_->menuProvider = [self](QMenu& menu) {
         if (self) self->statusMenu(menu);
@@ -59,6 +64,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     library_.start();
 
+    if (recorder_) {
+        connect(recorder_, &Recorder::isRecordingChanged, this, &AppDelegate::recordingDisplay,
+                Qt::QueuedConnection);
+        connect(recorder_, &Recorder::elapsedChanged, this, &AppDelegate::recordingDisplay,
+                Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &AppDelegate::recordingDisplay, Qt::QueuedConnection);
+    }
+
     if (hotKey) {
         hotKey->action = [self] {
             if (self) self->toggle();
@@ -68,6 +81,11 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // Without a tray there would be nothing on screen at all.
     if (!StatusItem::isTrayAvailable()) show();
+}
+
+void AppDelegate::recordingDisplay() {
+    if (!recorder_ || !statusItem_) return;
+    statusItem_->showRecording(recorder_->isRecording(), recorder_->elapsedText());
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
@@ -193,6 +211,24 @@ void AppDelegate::resetPanel() {
 
 void AppDelegate::statusMenu(QMenu& menu) {
     QPointer<AppDelegate> self(this);
+    if (recorder_) {
+        QPointer<Recorder> rec = recorder_;
+        if (rec->isRecording()) {
+            ClosureMenuItem::add(menu, QStringLiteral("기록 중단"), [rec] {
+                if (rec) rec->stop();
+            });
+        } else {
+            ClosureMenuItem::add(menu, QStringLiteral("화면 기록"), [self, rec] {
+                if (self) self->hidePanel();
+                if (rec) rec->startFull();
+            });
+            ClosureMenuItem::add(menu, QStringLiteral("영역 골라 기록"), [self, rec] {
+                if (self) self->hidePanel();
+                if (rec) rec->startArea();
+            });
+        }
+        menu.addSeparator();
+    }
     ClosureMenuItem::add(menu, QStringLiteral("열기"), [self] {
         if (self) self->show();
     });

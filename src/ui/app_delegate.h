@@ -12,6 +12,7 @@ class HotKey;
 class SettingsWindow;
 class Library;
 class QMenu;
+class Recorder;
 class Settings;
 class StatusItem;
 class UserDefaults;
@@ -32,6 +33,10 @@ class AppDelegate : public QObject {
     AppDelegate(Library& library, Settings& settings, UserDefaults& d, ContentFactory makeContent,
                 QObject* parent = nullptr);
     ~AppDelegate() override;
+
+    // The recorder whose state the icon shows and the status menu controls; set
+    // before launching finishes, or never where nothing records.
+    void setRecorder(Recorder* recorder) { recorder_ = recorder; }
 
     void applicationDidFinishLaunching();
     // Another launch of the program while this one runs.
@@ -61,6 +66,7 @@ class AppDelegate : public QObject {
   private:
     void outsideClick();
     void outsidePress();
+    void recordingDisplay();
     QRect iconRect() const;
 
     Library& library_;
@@ -68,6 +74,7 @@ class AppDelegate : public QObject {
     UserDefaults& d_;
     ContentFactory makeContent_;
     StatusItem* statusItem_ = nullptr;
+    Recorder* recorder_ = nullptr;
     QPointer<BrowserPanel> panel_;
     QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;

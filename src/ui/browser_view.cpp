@@ -224,6 +224,10 @@ QWidget* BrowserView::buildHeader() {
     return header;
 }
 
+void BrowserView::setRecordControls(QWidget* controls) {
+    recordSlot_->addWidget(controls, 0, Qt::AlignVCenter);
+}
+
 void BrowserView::applyTexts() {
     search_->setPlaceholderText((videoTab_ ? kRecordings : kScreenshots) + kSearchSuffix);
 }

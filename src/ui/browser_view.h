@@ -55,6 +55,8 @@ class BrowserView : public QWidget {
     // Control with plus or minus.
     void magnify(Pinch::Phase phase, double magnification);
     const Pinch& pinch() const { return pinch_; }
+    // Puts the recording controls into the header, between the search field and the gear.
+    void setRecordControls(QWidget* controls);
     ShotGrid* grid() const { return grid_; }
     FileActions& fileActions() const { return *actions_; }
 

@@ -2,16 +2,22 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
+#include <functional>
+
+#include "ui/symbols.h"
 
 namespace {
 
-class RingEngine : public QIconEngine {
+// Draws at whatever size the tray asks, through `draw`.
+class VectorEngine : public QIconEngine {
   public:
-    RingEngine(double fill, QColor color) : fill_(fill), color_(color) {}
+    using Draw = std::function<void(QPainter&, const QRectF&)>;
+    explicit VectorEngine(Draw draw) : draw_(std::move(draw)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        StatusIcon::paint(*painter, rect, fill_, color_);
+        draw_(*painter, rect);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
@@ -22,11 +28,10 @@ class RingEngine : public QIconEngine {
         return pm;
     }
 
-    QIconEngine* clone() const override { return new RingEngine(fill_, color_); }
+    QIconEngine* clone() const override { return new VectorEngine(draw_); }
 
   private:
-    double fill_;
-    QColor color_;
+    Draw draw_;
 };
 
 }  // namespace
@@ -52,5 +57,40 @@ void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, con
 }
 
 QIcon StatusIcon::icon(double fill, const QColor& color) {
-    return QIcon(new RingEngine(fill, color));
+    return QIcon(new VectorEngine(
+        [fill, color](QPainter& p, const QRectF& r) { paint(p, r, fill, color); }));
+}
+
+void StatusIcon::paintRecording(QPainter& painter, const QRectF& target, const QString& text) {
+    const double side = std::min(target.width(), target.height());
+    const double scale = side / kSize;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Symbols::kSystemRed);
+    // The dot of 8 points, over the time.
+    painter.drawEllipse(QRectF(kSize / 2 - 4, 0.5, 8, 8));
+    QFont font;
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF box(0.5, 9.5, kSize - 1, kSize - 10);
+    const QRectF bounds = path.boundingRect();
+    if (!bounds.isEmpty()) {
+        const double k = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+        QTransform t;
+        t.translate(box.center().x(), box.center().y());
+        t.scale(k, k);
+        t.translate(-bounds.center().x(), -bounds.center().y());
+        painter.drawPath(t.map(path));
+    }
+    painter.restore();
+}
+
+QIcon StatusIcon::recordingIcon(const QString& elapsedText) {
+    return QIcon(new VectorEngine(
+        [elapsedText](QPainter& p, const QRectF& r) { paintRecording(p, r, elapsedText); }));
 }

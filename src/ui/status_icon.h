@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QString>
 
 class QPainter;
 class QRectF;
@@ -12,6 +13,9 @@ namespace StatusIcon {
 constexpr double kSize = 18.0;
 
 QIcon icon(double fill, const QColor& color);
+// While recording: a red dot over the running time in red, in the same square.
+QIcon recordingIcon(const QString& elapsedText);
+void paintRecording(QPainter& painter, const QRectF& target, const QString& elapsedText);
 // Paints into `target`, scaling the 18-point design to fit.
 void paint(QPainter& painter, const QRectF& target, double fill, const QColor& color);
 }  // namespace StatusIcon

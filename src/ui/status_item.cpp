@@ -72,7 +72,24 @@ QRect StatusItem::geometry() const {
 }
 
 void StatusItem::redraw() {
+    if (recording_) return;
     tray_->setIcon(StatusIcon::icon(fill_.fill(), colour_));
+}
+
+void StatusItem::showRecording(bool recording, const QString& elapsedText) {
+    if (recording) {
+        recording_ = true;
+        tray_->setIcon(StatusIcon::recordingIcon(elapsedText));
+        tray_->setToolTip(QStringLiteral("화면 기록 ") + elapsedText);
+    } else if (recording_) {
+        recording_ = false;
+        redraw();
+        tray_->setToolTip(QStringLiteral("zivozorid"));
+    }
+}
+
+QString StatusItem::toolTip() const {
+    return tray_->toolTip();
 }
 
 void StatusItem::fillMenu() {

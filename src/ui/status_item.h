@@ -33,6 +33,12 @@ class StatusItem : public QObject {
     double fill() const { return fill_.fill(); }
     bool isAnimating() const { return fill_.isRunning(); }
 
+    // While recording the ring gives way to the red dot and the running time, in
+    // the icon and its tooltip; the fill goes on animating underneath.
+    void showRecording(bool recording, const QString& elapsedText);
+    bool isShowingRecording() const { return recording_; }
+    QString toolTip() const;
+
     // The icon's rectangle on screen; empty where the tray does not tell.
     QRect geometry() const;
     QSystemTrayIcon& tray() const { return *tray_; }
@@ -55,4 +61,5 @@ class StatusItem : public QObject {
     FillAnimation fill_;
     QColor colour_;
     std::optional<QColor> trayBackground_;
+    bool recording_ = false;
 };

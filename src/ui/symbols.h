@@ -25,6 +25,9 @@ void draw(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& col
 // application palette's `role` colour at `alpha`, read at the time of drawing.
 QIcon icon(Symbol symbol, QPalette::ColorRole role = QPalette::WindowText, qreal alpha = 1.0);
 
+// The platform's red, for everything about recording.
+inline const QColor kSystemRed{255, 59, 48};
+
 // The "secondary" tone: the palette's text colour, faded.
 QColor secondary(const QPalette& palette);
 

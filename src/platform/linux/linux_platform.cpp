@@ -1,6 +1,7 @@
 #include "platform/linux/inotify_watch.h"
 #include "platform/linux/linux_screenshot_prefs.h"
 #include "platform/linux/linux_workspace.h"
+#include "platform/linux/x11grab_tool.h"
 #include "platform/platform.h"
 
 std::unique_ptr<ScreenshotPrefs> Platform::makeScreenshotPrefs() {
@@ -22,4 +23,8 @@ std::unique_ptr<Workspace> Platform::makeWorkspace() {
 
 QString Platform::revealTitle() {
     return QStringLiteral("파일 관리자에서 보기");
+}
+
+std::unique_ptr<CaptureTool> Platform::makeCaptureTool() {
+    return std::make_unique<X11GrabTool>();
 }
