@@ -9,6 +9,8 @@
 #include "app/list_commands.h"
 #include "app/media_commands.h"
 #include "app/single_instance.h"
+#include "app/version_command.h"
+#include "core/bundle_info.h"
 #include "core/folder_watch.h"
 #include "core/hot_key.h"
 #include "core/login_item.h"
@@ -17,11 +19,13 @@
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/updater.h"
 #include "core/user_defaults.h"
 #include "platform/platform.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_view.h"
 #include "ui/settings_view.h"
+#include "ui/update_alert.h"
 
 namespace {
 
@@ -33,6 +37,7 @@ Command commandFor(const char* option) {
         {QStringLiteral("--latest"), runLatestCommand},
         {QStringLiteral("--thumbnail"), runThumbnailCommand},
         {QStringLiteral("--duration"), runDurationCommand},
+        {QStringLiteral("--version"), runVersionCommand},
     };
     return commands.value(QString::fromLocal8Bit(option));
 }
@@ -81,6 +86,10 @@ int main(int argc, char** argv) {
     HotKey::setShared(&hotKey);
     const std::unique_ptr<LoginItem> loginItem =
         Platform::makeLoginItem(QCoreApplication::applicationFilePath());
+    const BundleInfo bundle = BundleInfo::running();
+    Updater updater(bundle, defaults, Platform::makeUpdateInstaller(bundle));
+    updater.alert = showUpdateAlert;
+    Updater::setShared(&updater);
 
     AppDelegate delegate(library, settings, defaults, [&](AppDelegate& owner) -> QWidget* {
         QPointer<AppDelegate> weak(&owner);
@@ -99,6 +108,7 @@ int main(int argc, char** argv) {
     delegate.makeSettings = [&] {
         return new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
     };
+    delegate.setUpdater(&updater);
     QObject::connect(&single, &SingleInstance::reopened, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&single, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggle);

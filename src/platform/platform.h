@@ -5,9 +5,11 @@
 
 #include "core/scan.h"
 
+class BundleInfo;
 class FolderWatch;
 class HotKeyBackend;
 class LoginItem;
+class UpdateInstaller;
 class QWindow;
 class ScreenshotPrefs;
 class Workspace;
@@ -22,6 +24,8 @@ Scan::PackageTest packageTest();
 std::unique_ptr<Workspace> makeWorkspace();
 // The title of the menu item that shows files in the system's file browser.
 QString revealTitle();
+// Installs updates over the bundle of the running program.
+std::shared_ptr<UpdateInstaller> makeUpdateInstaller(const BundleInfo& bundle);
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
 // The global key grab; a backend that says why where the display offers none.

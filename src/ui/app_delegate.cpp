@@ -11,6 +11,7 @@
 #include "core/hot_key.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/updater.h"
 #include "platform/platform.h"
 #include "ui/browser_panel.h"
 #include "ui/closure_menu_item.h"
@@ -59,6 +60,13 @@ void AppDelegate::applicationDidFinishLaunching() {
         };
         hotKey->registerKey(settings_.hotKey());
     }
+
+    // The install guard (no recording running) joins when the recorder does.
+    if (updater_) updater_->start();
+}
+
+void AppDelegate::setUpdater(Updater* updater) {
+    updater_ = updater;
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
@@ -171,6 +179,11 @@ void AppDelegate::statusMenu(QMenu& menu) {
         if (self) self->resetPanel();
     });
     menu.addSeparator();
+    if (QPointer<Updater> updater = updater_)
+        ClosureMenuItem::add(
+            menu, QStringLiteral("업데이트 확인 (버전 ") + updater->version() + u')', [updater] {
+                if (updater) updater->check(true);
+            });
     ClosureMenuItem::add(menu, QStringLiteral("종료"), [] { QCoreApplication::quit(); });
 }
 

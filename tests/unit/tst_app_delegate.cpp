@@ -2,6 +2,7 @@
 // frame, and the status menu. Runs on the offscreen platform with a 1440x900 screen.
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -13,8 +14,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/bundle_info.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/updater.h"
 #include "core/user_defaults.h"
 #include "support/fixed_prefs.h"
 #include "ui/app_delegate.h"
@@ -302,6 +305,32 @@ class TstAppDelegate : public QObject {
         QCOMPARE(made, 1);
     }
 
+    // The update item names the running version and starts a check the user asked for.
+    void statusMenuOffersUpdateCheck() {
+        Shell shell(dir_.path());
+        const QString bundle = dir_.filePath(QStringLiteral("bundle"));
+        QDir().mkpath(bundle + QStringLiteral("/share/zivozorid"));
+        QFile info(bundle + QStringLiteral("/share/zivozorid/info.json"));
+        QVERIFY(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        info.write(
+            "{\"version\": \"2.5\", \"build\": \"9\", \"updateBaseURL\": \"http://u.example/\"}");
+        info.close();
+        Updater updater(BundleInfo(bundle), shell.d, nullptr);
+        QStringList alerts;
+        updater.alert = [&](const QString& m) { alerts << m; };
+        shell.delegate.setUpdater(&updater);
+        QMenu menu;
+        shell.delegate.statusMenu(menu);
+        const QList<QAction*> actions = menu.actions();
+        QVERIFY(actions.size() >= 2);
+        QAction* item = actions.at(actions.size() - 2);
+        QCOMPARE(item->text(), QStringLiteral("업데이트 확인 (버전 2.5)"));
+        QCOMPARE(actions.last()->text(), QStringLiteral("종료"));
+        item->trigger();
+        // A manual check: its failure (no usable server here) is told.
+        QTRY_COMPARE(alerts, QStringList{QStringLiteral("업데이트 정보를 못 받았어요")});
+    }
+
     void resetBringsPanelBack() {
         Shell shell(dir_.path());
         // Before the panel ever existed: creates and shows it under the icon.
@@ -357,7 +386,8 @@ int main(int argc, char** argv) {
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly)) return 1;
     f.write(
-        R"({"screens":[{"name":"main","x":0,"y":0,"width":1440,"height":900,"logicalDpi":96,"dpr":1}]})");
+        "{\"screens\":[{\"name\":\"main\",\"x\":0,\"y\":0,\"width\":1440,\"height\":900,"
+        "\"logicalDpi\":96,\"dpr\":1}]}");
     f.close();
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(file));
     QApplication app(argc, argv);

@@ -1,5 +1,7 @@
+#include "core/bundle_info.h"
 #include "platform/linux/inotify_watch.h"
 #include "platform/linux/linux_screenshot_prefs.h"
+#include "platform/linux/linux_update_installer.h"
 #include "platform/linux/linux_workspace.h"
 #include "platform/platform.h"
 
@@ -22,4 +24,8 @@ std::unique_ptr<Workspace> Platform::makeWorkspace() {
 
 QString Platform::revealTitle() {
     return QStringLiteral("파일 관리자에서 보기");
+}
+
+std::shared_ptr<UpdateInstaller> Platform::makeUpdateInstaller(const BundleInfo& bundle) {
+    return std::make_shared<LinuxUpdateInstaller>(bundle.keyPath());
 }
