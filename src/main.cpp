@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/quit_on_signal.h"
 #include "app/single_instance.h"
+#include "core/bundle_info.h"
 #include "core/capture_tool.h"
 #include "core/derivi_recorder.h"
 #include "core/folder_watch.h"
@@ -18,6 +19,7 @@
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/updater.h"
 #include "core/user_defaults.h"
 #include "platform/platform.h"
 #include "ui/app_delegate.h"
@@ -25,6 +27,7 @@
 #include "ui/browser_view.h"
 #include "ui/record_buttons.h"
 #include "ui/settings_view.h"
+#include "ui/update_alert.h"
 
 int main(int argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zivozorid"));
@@ -80,6 +83,11 @@ int main(int argc, char** argv) {
     // A recording running at quit is finished and named before the program ends.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &recorder,
                      [&recorder] { recorder.finishNow(); });
+    const BundleInfo bundle = BundleInfo::running();
+    Updater updater(bundle, defaults, Platform::makeUpdateInstaller(bundle));
+    updater.alert = showUpdateAlert;
+    Updater::setShared(&updater);
+    updater.canInstall = [&recorder] { return !recorder.isRecording(); };
 
     AppDelegate delegate(library, settings, defaults, [&](AppDelegate& owner) -> QWidget* {
         QPointer<AppDelegate> weak(&owner);
@@ -101,6 +109,7 @@ int main(int argc, char** argv) {
         return new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
     };
     delegate.setRecorder(&recorder);
+    delegate.setUpdater(&updater);
     QObject::connect(&single, &SingleInstance::reopened, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
     QObject::connect(&single, &SingleInstance::toggleRequested, &delegate, &AppDelegate::toggle);

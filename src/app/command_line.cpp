@@ -7,11 +7,11 @@
 
 #include "app/list_commands.h"
 #include "app/media_commands.h"
+#include "app/version_command.h"
 
 namespace {
 
 int printUsage(FILE* to);
-int printVersion(const QStringList&);
 int printHelp(const QStringList&) {
     return printUsage(stdout);
 }
@@ -32,7 +32,7 @@ constexpr Command kCommands[] = {
     {"--duration", "FILE", runDurationCommand},
     {"--toggle", "", nullptr},
     {"--settings", "", nullptr},
-    {"--version", "", printVersion},
+    {"--version", "", runVersionCommand},
     {"--help", "", printHelp},
 };
 
@@ -56,11 +56,6 @@ int printUsage(FILE* to) {
     for (const Command& c : kCommands)
         std::fprintf(to, "  zivozorid %s%s%s\n", c.name, *c.synopsis ? " " : "", c.synopsis);
     return to == stdout ? 0 : CommandLine::kUsageError;
-}
-
-int printVersion(const QStringList&) {
-    std::printf("zivozorid %s\n", ZZ_VERSION);
-    return 0;
 }
 
 const char* qtOptionName(const char* arg) {

@@ -8,11 +8,13 @@
 
 #include "core/scan.h"
 
+class BundleInfo;
 class CaptureTool;
 class FolderWatch;
 class HotKeyBackend;
 class LoginItem;
 class QObject;
+class UpdateInstaller;
 class QWindow;
 class ScreenshotPrefs;
 class Workspace;
@@ -37,6 +39,8 @@ QObject* watchPresses(std::function<void()> onPress, QObject* parent);
 std::optional<QColor> trayForeground();
 // The screen-recording tool's command lines.
 std::unique_ptr<CaptureTool> makeCaptureTool();
+// Installs updates over the bundle of the running program.
+std::shared_ptr<UpdateInstaller> makeUpdateInstaller(const BundleInfo& bundle);
 // Keeps a shown window out of the taskbar and the pager.
 void keepOffTaskbar(QWindow* window);
 // The global key grab; a backend that says why where the display offers none.

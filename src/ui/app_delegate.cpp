@@ -13,6 +13,7 @@
 #include "core/hot_key.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/updater.h"
 #include "platform/platform.h"
 #include "ui/browser_panel.h"
 #include "ui/closure_menu_item.h"
@@ -72,6 +73,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         QMetaObject::invokeMethod(this, &AppDelegate::recordingDisplay, Qt::QueuedConnection);
     }
 
+    if (updater_) updater_->start();
+
     if (hotKey) {
         hotKey->action = [self] {
             if (self) self->toggle();
@@ -86,6 +89,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 void AppDelegate::recordingDisplay() {
     if (!recorder_ || !statusItem_) return;
     statusItem_->showRecording(recorder_->isRecording(), recorder_->elapsedText());
+}
+
+void AppDelegate::setUpdater(Updater* updater) {
+    updater_ = updater;
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
@@ -242,6 +249,11 @@ void AppDelegate::statusMenu(QMenu& menu) {
         if (self) self->resetPanel();
     });
     menu.addSeparator();
+    if (QPointer<Updater> updater = updater_)
+        ClosureMenuItem::add(
+            menu, QStringLiteral("업데이트 확인 (버전 ") + updater->version() + u')', [updater] {
+                if (updater) updater->check(true);
+            });
     ClosureMenuItem::add(menu, QStringLiteral("종료"), [] { QCoreApplication::quit(); });
 }
 

@@ -15,6 +15,7 @@ class QMenu;
 class Recorder;
 class Settings;
 class StatusItem;
+class Updater;
 class UserDefaults;
 
 // Owns the tray icon and the panel and wires them to the shared models.
@@ -59,6 +60,9 @@ class AppDelegate : public QObject {
     // Replaceable so that placement can be exercised without a tray.
     std::function<QRect()> iconGeometry;
 
+    // Started at launch; its check is offered in the status menu.
+    void setUpdater(Updater* updater);
+
     BrowserPanel* panel() const { return panel_; }
     StatusItem* statusItem() const { return statusItem_; }
     SettingsWindow* settingsWindow() const;
@@ -75,6 +79,7 @@ class AppDelegate : public QObject {
     ContentFactory makeContent_;
     StatusItem* statusItem_ = nullptr;
     Recorder* recorder_ = nullptr;
+    QPointer<Updater> updater_;
     QPointer<BrowserPanel> panel_;
     QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;

@@ -3,6 +3,7 @@
 // and, to its left, a small one of 800x480.
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -14,8 +15,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/bundle_info.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/updater.h"
 #include "core/user_defaults.h"
 #include "support/fixed_prefs.h"
 #include "support/offscreen_screen.h"
@@ -325,6 +328,32 @@ class TstAppDelegate : public QObject {
         QCOMPARE(shell.delegate.settingsWindow(), window);
         QVERIFY(window->isVisible());
         QCOMPARE(made, 1);
+    }
+
+    // The update item names the running version and starts a check the user asked for.
+    void statusMenuOffersUpdateCheck() {
+        Shell shell(dir_.path());
+        const QString bundle = dir_.filePath(QStringLiteral("bundle"));
+        QDir().mkpath(bundle + QStringLiteral("/share/zivozorid"));
+        QFile info(bundle + QStringLiteral("/share/zivozorid/info.json"));
+        QVERIFY(info.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        info.write(
+            "{\"version\": \"2.5\", \"build\": \"9\", \"updateBaseURL\": \"http://u.example/\"}");
+        info.close();
+        Updater updater(BundleInfo(bundle), shell.d, nullptr);
+        QStringList alerts;
+        updater.alert = [&](const QString& m) { alerts << m; };
+        shell.delegate.setUpdater(&updater);
+        QMenu menu;
+        shell.delegate.statusMenu(menu);
+        const QList<QAction*> actions = menu.actions();
+        QVERIFY(actions.size() >= 2);
+        QAction* item = actions.at(actions.size() - 2);
+        QCOMPARE(item->text(), QStringLiteral("업데이트 확인 (버전 2.5)"));
+        QCOMPARE(actions.last()->text(), QStringLiteral("종료"));
+        item->trigger();
+        // A manual check: its failure (no usable server here) is told.
+        QTRY_COMPARE(alerts, QStringList{QStringLiteral("업데이트 정보를 못 받았어요")});
     }
 
     void resetBringsPanelBack() {

@@ -1,5 +1,7 @@
+#include "core/bundle_info.h"
 #include "platform/linux/inotify_watch.h"
 #include "platform/linux/linux_screenshot_prefs.h"
+#include "platform/linux/linux_update_installer.h"
 #include "platform/linux/linux_workspace.h"
 #include "platform/linux/x11grab_tool.h"
 #include "platform/platform.h"
@@ -27,4 +29,8 @@ QString Platform::revealTitle() {
 
 std::unique_ptr<CaptureTool> Platform::makeCaptureTool() {
     return std::make_unique<X11GrabTool>();
+}
+
+std::shared_ptr<UpdateInstaller> Platform::makeUpdateInstaller(const BundleInfo& bundle) {
+    return std::make_shared<LinuxUpdateInstaller>(bundle.keyPath());
 }
