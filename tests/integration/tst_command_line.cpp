@@ -57,7 +57,8 @@ class TestCommandLine : public QObject {
     void version() {
         const Run r = run({"--version"}, scratch());
         QCOMPARE(r.status, 0);
-        QCOMPARE(r.out, QByteArray("zivozorid " ZZ_VERSION "\n"));
+        QVERIFY2(r.out.startsWith("zivozorid " ZZ_VERSION " (build ") && r.out.endsWith(")\n"),
+                 r.out);
         QCOMPARE(r.err, QByteArray());
     }
 
