@@ -39,13 +39,13 @@ toggle_until shown xdotool key alt+super+s || e2e_fail "with NumLock on, the hot
 toggle_until hidden xdotool key alt+super+s || e2e_fail "with NumLock on, the hot key did not close the panel"
 xdotool key Num_Lock
 
-# 3. Settings from the status menu ("열기", then "설정…").
+# 3. Settings from the status menu (the two recording items, "열기", then "설정…").
 read -r ix iy iw ih < <(e2e_tray_icon_geometry)
 e2e_move $((ix + iw / 2)) $((iy + ih / 2)) && xdotool click 3
 settings_window() { xdotool search --onlyvisible --name '^KWB Derivi 설정$' | head -1; }
 menu_open() { xdotool search --onlyvisible --class zivozorid | grep -q .; }
 e2e_wait 10 menu_open || e2e_fail "no status menu"
-xdotool key Down Down Return
+xdotool key Down Down Down Down Return
 e2e_wait 10 settings_window || e2e_fail "no settings window from the status menu"
 e2e_shot settings >/dev/null
 # The hot-key button is third in the focus chain: 바꾸기…, 하위 폴더 포함, the key.

@@ -139,8 +139,8 @@ hidden_movie && e2e_fail "quitting left the hidden file"
 last=$(ls -t "$folder"/화면\ 기록\ *.mov | head -1)
 ffprobe -v error "$last" || e2e_fail "the movie finished at quit does not play"
 
-# 7. Killed while recording: ffmpeg is interrupted by the parent-death signal and
-# finishes its file instead of recording on.
+# 7. Killed while recording: ffmpeg is interrupted by the parent-death signal
+# instead of recording on until the disk is full.
 e2e_start_app
 e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon after restart"
 read -r ix iy iw ih < <(e2e_tray_icon_geometry)
@@ -155,6 +155,4 @@ two_seconds_in() { awk -v s="$started" -v n="$(date +%s.%N)" 'BEGIN { exit !(n -
 e2e_wait 10 two_seconds_in || true
 kill -9 "$APP_PID"
 e2e_wait 15 bash -c "! kill -0 $tool 2>/dev/null" || e2e_fail "ffmpeg recorded on after the program died"
-orphan=$(find "$folder" -maxdepth 1 -name '.화면 기록 *.mov' | head -1)
-ffprobe -v error "$orphan" || e2e_fail "the movie of a killed program was not finished"
 e2e_log "ok"

@@ -139,6 +139,9 @@ class TstStatusItem : public QObject {
         Library library(settings, nullptr);
         AppDelegate delegate(library, settings, d, nullptr);
         delegate.applicationDidFinishLaunching();
+        // Offscreen has no tray, so the launch showed the panel instead; the dot is
+        // about a hidden panel.
+        delegate.hidePanel();
         StatusItem* item = delegate.statusItem();
         QVERIFY(item);
         QSignalSpy published(&library, &Library::shotsChanged);
