@@ -22,9 +22,10 @@ CarbonHotKey::~CarbonHotKey() {
 bool CarbonHotKey::grab(quint32 keyCode, quint32 modifiers) {
     ungrab();
     if (!handler_) {
-        const EventTypeSpec spec{kEventClassKeyboard, kEventHotKeyPressed};
+        const EventTypeSpec hotKeyEvent{kEventClassKeyboard, kEventHotKeyPressed};
         EventHandlerRef handler = nullptr;
-        InstallEventHandler(GetApplicationEventTarget(), &onHotKey, 1, &spec, this, &handler);
+        InstallEventHandler(GetApplicationEventTarget(), &onHotKey, 1, &hotKeyEvent, this,
+                            &handler);
         handler_ = handler;
     }
     const EventHotKeyID id{'KWBS', 1};
