@@ -37,8 +37,10 @@ QString UpdateBundles::makeKey(const QString& dir, const QString& name) {
 QString UpdateBundles::keyId(const QString& secretKey) {
     QFile file(secretKey + QStringLiteral(".pub"));
     if (!file.open(QIODevice::ReadOnly)) return {};
-    // "untrusted comment: minisign public key 0123456789ABCDEF"
-    return QString::fromLatin1(file.readLine().trimmed().split(' ').last());
+    // "untrusted comment: minisign public key 123456789ABCDEF": minisign drops
+    // leading zeros there, the key id itself has 16 digits.
+    return QString::fromLatin1(file.readLine().trimmed().split(' ').last())
+        .rightJustified(16, u'0');
 }
 
 void UpdateBundles::makeBundle(const QString& bundle, int build, const QString& publicKey) {
