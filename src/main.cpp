@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
+#include "app/quit_at_once.h"
 #include "app/quit_on_signal.h"
 #include "app/single_instance.h"
 #include "core/bundle_info.h"
@@ -121,5 +122,5 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &delegate, &AppDelegate::toggle);
     else if (*request == SingleInstance::Request::Settings)
         QTimer::singleShot(0, &delegate, &AppDelegate::openSettings);
-    return app.exec();
+    QuitAtOnce::exec();
 }
