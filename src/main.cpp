@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
             hide);
         view->setRecordControls(new RecordButtons(recorder, hide, view));
         view->setFocusProxy(view->searchField());
+        if (BrowserPanel* panel = owner.panel()) panel->setHeader(view->header());
         return view;
     });
     delegate.hotKey = &hotKey;

@@ -111,6 +111,9 @@ void AppDelegate::show() {
         panel_->onDeactivated = [self] {
             if (self) self->outsideClick();
         };
+        panel_->onLost = [self] {
+            if (self) self->placeUnderIcon();
+        };
         if (makeContent_) panel_->setContent(makeContent_(*this));
         if (!panel_->restoreFrame()) placeUnderIcon();
     }

@@ -1,5 +1,6 @@
 #include "ui/browser_panel.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,17 @@
 #include <QWindow>
 
 #include "core/user_defaults.h"
+#include "ui/panel_frame.h"
+
+namespace {
+
+QList<QRect> screenAreas() {
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens()) areas << s->availableGeometry();
+    return areas;
+}
+
+}  // namespace
 
 BrowserPanel::BrowserPanel(UserDefaults& d, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), d_(d) {
@@ -30,7 +42,7 @@ BrowserPanel::BrowserPanel(UserDefaults& d, QWidget* parent)
     // Moves and resizes come in bursts; one write after they settle is enough.
     saveTimer_.setSingleShot(true);
     saveTimer_.setInterval(400);
-    connect(&saveTimer_, &QTimer::timeout, this, &BrowserPanel::saveFrame);
+    connect(&saveTimer_, &QTimer::timeout, this, &BrowserPanel::settled);
 
     // A screen unplugged or rearranged must not leave the panel where no one sees it.
     const auto recheck = [this] {
@@ -55,20 +67,33 @@ void BrowserPanel::setContent(QWidget* content) {
     setMinimumSize(minimumSize().expandedTo(needed));
 }
 
+int BrowserPanel::headerHeight() const {
+    if (!header_) return kHeaderHeight;
+    return header_->mapTo(this, QPoint(0, header_->height())).y();
+}
+
 bool BrowserPanel::restoreFrame() {
     const std::optional<QString> stored = d_.string(kFrameKey);
     if (!stored) return false;
     const QStringList parts = stored->split(u' ', Qt::SkipEmptyParts);
     if (parts.size() < 4) return false;
-    int v[4];
-    for (int i = 0; i < 4; ++i) {
+    int v[8];
+    const int fields = parts.size() >= 8 ? 8 : 4;
+    for (int i = 0; i < fields; ++i) {
         bool ok = false;
         v[i] = parts.at(i).toInt(&ok);
         if (!ok) return false;
     }
     if (v[2] <= 0 || v[3] <= 0) return false;
-    setGeometry(v[0], v[1], std::max(v[2], kMinWidth), std::max(v[3], kMinHeight));
-    keepOnScreen();
+    const QRect frame(v[0], v[1], std::max(v[2], minimumWidth()), std::max(v[3], minimumHeight()));
+    const QList<QRect> areas = screenAreas();
+    int on = PanelFrame::mostOverlapped(frame, areas);
+    // Stored with the screen it was on: that screen, or none when it is gone.
+    if (on >= 0 && fields == 8 && v[6] > 0 && v[7] > 0)
+        on = PanelFrame::mostOverlapped(QRect(v[4], v[5], v[6], v[7]), areas);
+    if (on < 0) return false;
+    setGeometry(frame);
+    fitInto(QGuiApplication::screens().at(on));
     saveTimer_.stop();
     return true;
 }
@@ -90,24 +115,58 @@ void BrowserPanel::saveFrame() {
 }
 
 void BrowserPanel::keepOnScreen() {
+    const int on = PanelFrame::mostOverlapped(geometry(), screenAreas());
+    if (on < 0 && onLost) return onLost();
+    QScreen* screen = on >= 0 ? QGuiApplication::screens().at(on) : nullptr;
+    if (!screen) screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    fitInto(screen);
+}
+
+void BrowserPanel::fitInto(const QScreen* screen) {
+    if (!screen) return;
     const QRect frame = geometry();
-    QScreen* best = nullptr;
-    qint64 bestArea = 0;
-    for (QScreen* s : QGuiApplication::screens()) {
-        const QRect i = s->availableGeometry().intersected(frame);
-        const qint64 area = qint64(i.width()) * i.height();
-        if (area > bestArea) bestArea = area, best = s;
-    }
-    if (!best) best = QGuiApplication::screenAt(QCursor::pos());
-    if (!best) best = QGuiApplication::primaryScreen();
-    if (!best) return;
-    const QRect v = best->availableGeometry().adjusted(8, 8, -8, -8);
+    const QRect v = screen->availableGeometry().adjusted(8, 8, -8, -8);
     QRect g = frame;
-    g.setWidth(std::max(kMinWidth, std::min(g.width(), v.width())));
-    g.setHeight(std::max(kMinHeight, std::min(g.height(), v.height())));
+    g.setWidth(std::max(minimumWidth(), std::min(g.width(), v.width())));
+    g.setHeight(std::max(minimumHeight(), std::min(g.height(), v.height())));
     g.moveLeft(std::max(v.left(), std::min(g.left(), v.right() + 1 - g.width())));
     g.moveTop(std::max(v.top(), std::min(g.top(), v.bottom() + 1 - g.height())));
     if (g != frame) setGeometry(g);
+}
+
+QRect BrowserPanel::homeArea() const {
+    if (home_) return home_->availableGeometry();
+    const QList<QRect> areas = screenAreas();
+    const int on = PanelFrame::mostOverlapped(geometry(), areas);
+    if (on >= 0) return areas.at(on);
+    const QScreen* s = QGuiApplication::screenAt(QCursor::pos());
+    if (!s) s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+void BrowserPanel::rememberHome() {
+    const QList<QRect> areas = screenAreas();
+    const QRect g = geometry();
+    if (!PanelFrame::headerOnScreen(g, headerHeight(), areas)) return;
+    const int on =
+        PanelFrame::mostOverlapped(QRect(g.topLeft(), QSize(g.width(), headerHeight())), areas);
+    if (on >= 0) home_ = QGuiApplication::screens().at(on);
+}
+
+QRect BrowserPanel::withHeaderShown(const QRect& target) const {
+    if (PanelFrame::headerOnScreen(target, headerHeight(), screenAreas())) return target;
+    const QRect area = homeArea();
+    return area.isValid() ? PanelFrame::headerInside(target, headerHeight(), area) : target;
+}
+
+void BrowserPanel::settled() {
+    const QRect g = geometry();
+    if (PanelFrame::mostOverlapped(g, screenAreas()) < 0 && !home_ && onLost)
+        onLost();
+    else if (const QRect shown = withHeaderShown(g); shown != g)
+        setGeometry(shown);
+    saveFrame();
 }
 
 void BrowserPanel::setVisible(bool visible) {
@@ -125,11 +184,13 @@ void BrowserPanel::changeEvent(QEvent* event) {
 
 void BrowserPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    rememberHome();
     if (isVisible()) saveTimer_.start();
 }
 
 void BrowserPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    rememberHome();
     if (isVisible()) saveTimer_.start();
 }
 
@@ -183,18 +244,25 @@ void BrowserPanel::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint delta = event->globalPosition().toPoint() - dragStart_;
     if (drag_ == Drag::Move) {
-        move(dragFrame_.topLeft() + delta);
+        move(withHeaderShown(dragFrame_.translated(delta)).topLeft());
         return;
     }
-    QRect g = dragFrame_;
-    if (dragEdges_ & Qt::LeftEdge)
-        g.setLeft(std::min(g.left() + delta.x(), g.right() + 1 - kMinWidth));
-    if (dragEdges_ & Qt::RightEdge)
-        g.setRight(std::max(g.right() + delta.x(), g.left() + kMinWidth - 1));
-    if (dragEdges_ & Qt::TopEdge)
-        g.setTop(std::min(g.top() + delta.y(), g.bottom() + 1 - kMinHeight));
-    if (dragEdges_ & Qt::BottomEdge)
-        g.setBottom(std::max(g.bottom() + delta.y(), g.top() + kMinHeight - 1));
+    // The content's minimum wins over the pointer, from whichever edge: the
+    // opposite edge never moves.
+    const QSize minimum = minimumSize();
+    QRect g = PanelFrame::resized(dragFrame_, dragEdges_, delta, minimum);
+    if (!PanelFrame::headerOnScreen(g, headerHeight(), screenAreas())) {
+        // An edge dragged off the screen stops at its edge, if it started on it.
+        const QRect area = homeArea();
+        QPoint d = delta;
+        if ((dragEdges_ & Qt::LeftEdge) && dragFrame_.left() >= area.left())
+            d.rx() = std::max(d.x(), area.left() - dragFrame_.left());
+        if ((dragEdges_ & Qt::RightEdge) && dragFrame_.right() <= area.right())
+            d.rx() = std::min(d.x(), area.right() - dragFrame_.right());
+        if ((dragEdges_ & Qt::TopEdge) && dragFrame_.top() >= area.top())
+            d.ry() = std::max(d.y(), area.top() - dragFrame_.top());
+        g = PanelFrame::resized(dragFrame_, dragEdges_, d, minimum);
+    }
     setGeometry(g);
 }
 

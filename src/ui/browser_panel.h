@@ -1,16 +1,19 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 
+class QScreen;
 class UserDefaults;
 
 // The floating, frameless panel that drops down under the tray icon. It stays on
 // top, has no taskbar entry, can be moved by its background and resized from its
-// edges, and remembers its frame in the program's store.
+// edges, and remembers its frame in the program's store. However it is moved, its
+// header stays on a screen, so it can always be taken hold of again.
 class BrowserPanel : public QWidget {
     Q_OBJECT
   public:
@@ -18,23 +21,33 @@ class BrowserPanel : public QWidget {
     static constexpr int kHeight = 640;
     static constexpr int kMinWidth = 360;
     static constexpr int kMinHeight = 300;
+    // What counts as the header until the content names its own.
+    static constexpr int kHeaderHeight = 44;
     static inline const QString kFrameKey = QStringLiteral("NSWindow Frame ZIVOzoridBrowser");
 
     BrowserPanel(UserDefaults& d, QWidget* parent = nullptr);
 
     void setContent(QWidget* content);
     QWidget* content() const { return content_; }
+    // The part of the content that must stay on screen (the search field and the gear).
+    void setHeader(QWidget* header) { header_ = header; }
+    // From the panel's top edge to the header's bottom edge.
+    int headerHeight() const;
 
-    // True when a stored frame was found and applied.
+    // True when a stored frame was found and applied: one stored on a screen that
+    // is gone, or lying off every screen, is not.
     bool restoreFrame();
     void saveFrame();
-    // Brings a panel that lies off every screen back onto one.
+    // Fits the panel onto the screen that holds most of it; one that lies off
+    // every screen (its screen was unplugged) is handed to `onLost`.
     void keepOnScreen();
 
     // Escape: hides without anything else.
     std::function<void()> onEscape;
     // The panel lost activation to another window or application.
     std::function<void()> onDeactivated;
+    // The panel lies on no screen any more: put it back where it belongs.
+    std::function<void()> onLost;
 
     void setVisible(bool visible) override;
 
@@ -51,9 +64,20 @@ class BrowserPanel : public QWidget {
   private:
     static constexpr int kEdge = 5;
     Qt::Edges edgesAt(const QPoint& pos) const;
+    void fitInto(const QScreen* screen);
+    // The screen the panel was last seen on with its header shown, or failing
+    // that the one it overlaps most.
+    QRect homeArea() const;
+    void rememberHome();
+    // `target` as it may be: with its header back on the home screen if it left the screens.
+    QRect withHeaderShown(const QRect& target) const;
+    // A window manager's move has come to rest.
+    void settled();
 
     UserDefaults& d_;
     QWidget* content_ = nullptr;
+    QPointer<QWidget> header_;
+    QPointer<QScreen> home_;
     // Losing activation because we hide ourselves is no click elsewhere.
     bool hiding_ = false;
     QTimer saveTimer_;

@@ -119,7 +119,8 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
+    header_ = buildHeader();
+    column->addWidget(header_);
     column->addWidget(new Divider(this));
 
     tabs_ = new SegmentedControl({kScreenshots, kRecordings}, this);

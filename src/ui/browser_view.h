@@ -39,6 +39,8 @@ class BrowserView : public QWidget {
 
     // The panel focuses it when shown.
     QLineEdit* searchField() const { return search_; }
+    // The row with the search field and the gear.
+    QWidget* header() const { return header_; }
 
     bool videoTab() const { return videoTab_; }
     // Switches the tab as the tab control does.
@@ -98,6 +100,7 @@ class BrowserView : public QWidget {
     bool gridShown_ = false;
     QList<Shot> list_;
 
+    QWidget* header_ = nullptr;
     QLineEdit* search_ = nullptr;
     QBoxLayout* recordSlot_ = nullptr;  // the recording buttons go here
     QToolButton* gear_ = nullptr;

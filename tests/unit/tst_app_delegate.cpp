@@ -250,13 +250,26 @@ class TstAppDelegate : public QObject {
         QCOMPARE(shell.delegate.panel()->geometry(), QRect(100, 200, 700, 500));
     }
 
+    // A stored frame comes back on the screen it was on, fitted to it; one off every
+    // screen, or stored on a screen that is gone, hangs under the icon again.
     void offScreenFrameComesBack_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("far right") << "5000 100 620 640" << QRect(812, 100, 620, 640);
-        QTest::newRow("above") << "100 -2000 620 640" << QRect(100, 8, 620, 640);
+        const QRect underIcon(812, 30, 620, 640);
+        QTest::newRow("far right") << "5000 100 620 640" << underIcon;
+        QTest::newRow("above") << "100 -2000 620 640" << underIcon;
         QTest::newRow("larger than screen") << "0 0 3000 3000" << QRect(8, 8, 1424, 884);
         QTest::newRow("below minimum") << "100 100 10 10" << QRect(100, 100, 360, 300);
+        QTest::newRow("partly off its screen")
+            << "1000 300 620 640 0 0 1440 900" << QRect(812, 252, 620, 640);
+        QTest::newRow("on the small screen")
+            << "-700 50 620 400 -800 0 800 480" << QRect(-700, 50, 620, 400);
+        // A screen to the right of the main one, unplugged since.
+        QTest::newRow("half off a screen that is gone")
+            << "1300 100 620 640 1440 0 1920 1080" << underIcon;
+        // The main screen, at another resolution then.
+        QTest::newRow("its screen resized")
+            << "100 100 620 640 0 0 1920 1080" << QRect(100, 100, 620, 640);
     }
 
     void offScreenFrameComesBack() {
@@ -269,6 +282,17 @@ class TstAppDelegate : public QObject {
         Shell shell(dir_.path());
         shell.delegate.show();
         QCOMPARE(shell.delegate.panel()->geometry(), expected);
+    }
+
+    // The screen under a shown panel is unplugged: the panel, left where that screen
+    // was, hangs under the icon again when the screens are looked at anew.
+    void panelOfAGoneScreenHangsUnderTheIcon() {
+        Shell shell(dir_.path());
+        shell.delegate.show();
+        BrowserPanel* panel = shell.delegate.panel();
+        panel->setGeometry(1600, 200, 620, 640);
+        panel->keepOnScreen();
+        QCOMPARE(panel->geometry(), QRect(812, 30, 620, 640));
     }
 
     void garbageFrameIsIgnored_data() {

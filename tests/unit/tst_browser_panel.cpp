@@ -46,6 +46,23 @@ class TstBrowserPanel : public QObject {
             << QPoint(300, 1) << QPoint(0, 1000) << QRect(300, 440, 620, 300);
         QTest::newRow("bottom edge past the minimum")
             << QPoint(300, 638) << QPoint(0, -1000) << QRect(300, 100, 620, 300);
+        // The header (the top 44 here) never leaves the screen, however far the pointer goes.
+        QTest::newRow("moved past the top")
+            << QPoint(300, 300) << QPoint(30, -500) << QRect(330, 0, 620, 640);
+        QTest::newRow("moved past the right")
+            << QPoint(300, 300) << QPoint(1000, 0) << QRect(820, 100, 620, 640);
+        QTest::newRow("moved past the left")
+            << QPoint(300, 300) << QPoint(-1000, 20) << QRect(0, 120, 620, 640);
+        QTest::newRow("moved down, header still shown")
+            << QPoint(300, 300) << QPoint(0, 700) << QRect(300, 800, 620, 640);
+        QTest::newRow("moved past the bottom")
+            << QPoint(300, 300) << QPoint(0, 2000) << QRect(300, 856, 620, 640);
+        QTest::newRow("top edge past the screen")
+            << QPoint(300, 1) << QPoint(0, -300) << QRect(300, 0, 620, 740);
+        QTest::newRow("right edge past the screen")
+            << QPoint(618, 300) << QPoint(1000, 0) << QRect(300, 100, 1140, 640);
+        QTest::newRow("top left corner past the screen")
+            << QPoint(2, 2) << QPoint(-400, -400) << QRect(0, 0, 920, 740);
     }
     void dragsMoveAndResize() {
         QFETCH(QPoint, at);
@@ -62,6 +79,65 @@ class TstBrowserPanel : public QObject {
         // Once the pointer is up, moving it moves nothing.
         QTest::mouseMove(&panel, QPoint(100, 100));
         QCOMPARE(panel.geometry(), expected);
+    }
+
+    // Content that needs more room than the panel's own minimum: an edge dragged
+    // past it stops there and the opposite edges stay where they were.
+    void contentMinimumHoldsTheOppositeEdges_data() {
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QPoint>("by");
+        QTest::addColumn<QRect>("expected");
+        // 300,100 620x640; the content asks for 450x380, the panel 460x390 with its border.
+        QTest::newRow("left") << QPoint(1, 300) << QPoint(1000, 0) << QRect(460, 100, 460, 640);
+        QTest::newRow("right") << QPoint(618, 300) << QPoint(-1000, 0) << QRect(300, 100, 460, 640);
+        QTest::newRow("top") << QPoint(300, 1) << QPoint(0, 1000) << QRect(300, 350, 620, 390);
+        QTest::newRow("bottom") << QPoint(300, 638) << QPoint(0, -1000)
+                                << QRect(300, 100, 620, 390);
+        QTest::newRow("top left") << QPoint(2, 2) << QPoint(1000, 1000)
+                                  << QRect(460, 350, 460, 390);
+        QTest::newRow("top right")
+            << QPoint(617, 2) << QPoint(-1000, 1000) << QRect(300, 350, 460, 390);
+        QTest::newRow("bottom left")
+            << QPoint(2, 637) << QPoint(1000, -1000) << QRect(460, 100, 460, 390);
+        QTest::newRow("bottom right")
+            << QPoint(617, 637) << QPoint(-1000, -1000) << QRect(300, 100, 460, 390);
+    }
+    void contentMinimumHoldsTheOppositeEdges() {
+        QFETCH(QPoint, at);
+        QFETCH(QPoint, by);
+        QFETCH(QRect, expected);
+        UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+        BrowserPanel panel(d);
+        auto* content = new QWidget;
+        content->setMinimumSize(450, 380);
+        panel.setContent(content);
+        panel.setGeometry(300, 100, 620, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        drag(panel, at, by);
+        QCOMPARE(panel.geometry(), expected);
+    }
+
+    // Moved by someone else (a window manager's move) until its header is gone: once
+    // the move comes to rest the panel comes back just far enough to show it.
+    void headerComesBackAfterAMove_data() {
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("below the screen") << QPoint(300, 2000) << QPoint(300, 856);
+        QTest::newRow("above and left") << QPoint(-3000, -2000) << QPoint(0, 0);
+        QTest::newRow("half off the right") << QPoint(1200, 300) << QPoint(820, 300);
+    }
+    void headerComesBackAfterAMove() {
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, expected);
+        UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+        BrowserPanel panel(d);
+        panel.setGeometry(300, 100, 620, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        panel.move(to);
+        QTRY_COMPARE_WITH_TIMEOUT(panel.pos(), expected, 10000);
+        QCOMPARE(panel.size(), QSize(620, 640));
     }
 };
 
