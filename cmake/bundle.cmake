@@ -1,7 +1,8 @@
 # The program's bundle facts, written at configure time into share/zivozorid/ beside
 # the program, in the build tree and in every install: its version and build number,
 # the update server's default address, whether a package manager owns it, and the
-# public key its updates must be signed with.
+# public key its updates must be signed with. scripts/release writes its own for
+# each release.
 set(ZZ_BUILD "0" CACHE STRING "Build number, increased for every published update")
 set(ZZ_UPDATE_BASE_URL "https://zivozorid.invalid/" CACHE STRING
     "Default address of the update server; ends in /")
@@ -25,14 +26,8 @@ endif()
 
 install(FILES packaging/zivozorid.metainfo.xml DESTINATION share/metainfo)
 
-# The Debian package (scripts/release): installed under /usr, owned by dpkg.
-if(ZZ_PACKAGED)
-    string(TIMESTAMP ZZ_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-    configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${CMAKE_BINARY_DIR}/deb/changelog @ONLY)
-    execute_process(COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/deb/changelog)
-    install(FILES ${CMAKE_BINARY_DIR}/deb/changelog.gz packaging/copyright
-            DESTINATION share/doc/zivozorid)
-endif()
+# The Debian package: scripts/release stages the tree (under /usr, with the changelog
+# and copyright) and packs it with these settings.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME zivozorid)
 set(CPACK_PACKAGE_VENDOR zivozorid)
@@ -49,10 +44,19 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened by name at run time, so dpkg-shlibdeps cannot see them; ffmpeg records,
-# xdg-utils opens files and folders.
+# Opened by name at run time (src/core/media/*_library.cpp), so dpkg-shlibdeps cannot
+# see them: Debian names a library's package after its soname's major version, which
+# is the one the program asks for. ffmpeg records, xdg-utils opens files and folders.
+set(ZZ_DLOPENED)
+foreach(module libavformat libavcodec libswscale libavutil)
+    string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${module}_VERSION}")
+    list(APPEND ZZ_DLOPENED ${module}${major})
+endforeach()
+string(REGEX MATCH "^[0-9]+" major "${HEIF_VERSION}")
+list(APPEND ZZ_DLOPENED libheif${major})
+list(JOIN ZZ_DLOPENED ", " ZZ_DLOPENED)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libavformat59, libavcodec59, libswscale6, libavutil57, libheif1, qt6-image-formats-plugins, qt6-qpa-plugins, ffmpeg, xdg-utils")
+    "${ZZ_DLOPENED}, qt6-image-formats-plugins, qt6-qpa-plugins, ffmpeg, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
