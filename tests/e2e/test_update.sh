@@ -4,7 +4,8 @@
 # feed that offers build 2: a good archive (it replaces itself and the relaunched
 # program is build 2), one with a tampered file, one signed by another key and a
 # zip-slip archive (those stay as they were, still running, and ask again when
-# told). Then the updated program's manual check says it is up to date.
+# told). Then the updated program's manual check says it is up to date. The good
+# journey's builds 1 and 2 are made by scripts/release, as a maintainer makes them.
 source "$(dirname "$0")/lib.sh"
 
 build_dir=$(dirname "$ZZ_BINARY")
@@ -57,8 +58,22 @@ offer() {
   printf '{"build": 2, "url": "%s%s/zivozorid-2.zip"}\n' "$base" "$1" >"$www/$1/update/zivozorid.json"
 }
 
-make_bundle "$E2E_TMP/offer-good/zivozorid" 2 "$E2E_TMP/key"
-offer good
+# release BUILD OUTDIR: this build's program released for the server's good/ folder.
+release() {
+  ZZ_RELEASE_BUILD_DIR=$build_dir ZZ_RELEASE_BASE_URL=${base}good/ \
+    "$ZZ_SOURCE_DIR/scripts/release" "$E2E_TMP/key" "$1" "$2" >>"$E2E_ARTIFACTS/release.log" 2>&1 \
+    || e2e_fail "scripts/release $1 failed"
+}
+release 2 "$www/good"
+release 1 "$E2E_TMP/release-1"
+mkdir -p "$E2E_TMP/offer-good"
+(cd "$E2E_TMP/offer-good" && unzip -q "$www/good/zivozorid-2.zip")
+# The package of the same program is one the package manager keeps current.
+deb=$E2E_TMP/release-1/zivozorid_0.1.0-1_amd64.deb
+info=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/zivozorid/info.json)
+[[ $info == *'"packaged": true'* ]] || e2e_fail "the package is not marked as packaged: $info"
+[[ $(dpkg-deb -c "$deb") != *update.pub* ]] || e2e_fail "the package carries an update key"
+e2e_log "scripts/release made builds 1 and 2"
 make_bundle "$E2E_TMP/offer-tampered/zivozorid" 2 "$E2E_TMP/key"
 echo "# changed after signing" >>"$E2E_TMP/offer-tampered/zivozorid/share/applications/zivozorid.desktop"
 offer tampered
@@ -80,10 +95,20 @@ for j in "${journeys[@]}"; do
   home=$E2E_TMP/$j
   install="$home/apps/my \$apps 'q'/zivozorid"
   mkdir -p "$home/shots" "$home/run" "$home/tmp" "$home/.config/zivozorid" && chmod 700 "$home/run"
-  make_bundle "$install" 1 "$E2E_TMP/key"
+  if [ "$j" = good ]; then
+    # The released zip, unpacked where the user chose; it asks the address it was
+    # released for.
+    mkdir -p "$(dirname "$install")"
+    (cd "$(dirname "$install")" && unzip -q "$E2E_TMP/release-1/zivozorid-1.zip")
+    version=$("$install/bin/zivozorid" --version)
+    [ "$version" = "zivozorid 0.1.0 (build 1)" ] || e2e_fail "release 1: --version says '$version'"
+    printf '{ "folder": "%s" }\n' "$home/shots" >"$home/.config/zivozorid/defaults.json"
+  else
+    make_bundle "$install" 1 "$E2E_TMP/key"
+    printf '{ "folder": "%s", "updateBaseURL": "%s%s/" }\n' "$home/shots" "$base" "$j" \
+      >"$home/.config/zivozorid/defaults.json"
+  fi
   sum[$j]=$(tree_sum "$install")
-  printf '{ "folder": "%s", "updateBaseURL": "%s%s/" }\n' "$home/shots" "$base" "$j" \
-    >"$home/.config/zivozorid/defaults.json"
   HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache XDG_RUNTIME_DIR=$home/run \
     TMPDIR=$home/tmp QT_LOGGING_RULES="zivozorid.update.debug=true" \
     "$install/bin/zivozorid" >"$E2E_ARTIFACTS/app-$j.log" 2>&1 &
