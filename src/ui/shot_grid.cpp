@@ -9,7 +9,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "ui/grid_keys.h"
 #include "ui/shot_cell.h"
 #include "ui/shot_list_model.h"
+#include "ui/tip_text.h"
 
 namespace {
 
@@ -106,6 +106,7 @@ void ShotGrid::relayout() {
     v->setPageStep(viewport()->height());
     v->setSingleStep(20);
     inRelayout_ = false;
+    dropStaleTip();
 }
 
 void ShotGrid::setColumns(int columns, bool animate) {
@@ -156,6 +157,16 @@ void ShotGrid::scrollContentsBy(int, int) {
     // Painting the cells again from their ready pictures costs less than moving
     // the whole viewport's pixels and painting the strip that comes in.
     viewport()->update();
+    dropStaleTip();
+}
+
+void ShotGrid::dropStaleTip() {
+    if (tip_.url.isEmpty()) return;
+    // Another file has come under the tooltip: it would name the wrong one.
+    const bool shown = QToolTip::isVisible() && QToolTip::text() == tip_.text;
+    if (shown && urlAt(tip_.at) == tip_.url) return;
+    if (shown) QToolTip::hideText();
+    tip_ = {};
 }
 
 int ShotGrid::verticalOffset() const {
@@ -240,12 +251,9 @@ bool ShotGrid::viewportEvent(QEvent* event) {
             QToolTip::hideText();
             return true;
         }
-        QString text = ShotCell::tip(model_.shot(index.row()));
-        // A file name that looks like markup is still shown as it is written.
-        if (Qt::mightBeRichText(text))
-            text = QStringLiteral("<p style='white-space:pre'>%1</p>")
-                       .arg(text.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
-        QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+        const Shot& shot = model_.shot(index.row());
+        tip_ = {shot.url, help->pos(), TipText::wrapped(ShotCell::tip(shot), QToolTip::font())};
+        QToolTip::showText(help->globalPos(), tip_.text, viewport(), visualRect(index));
         return true;
     }
     return QAbstractItemView::viewportEvent(event);

@@ -111,6 +111,8 @@ class ShotGrid : public QAbstractItemView {
     void relayout();
     void rowsChanged();
     std::optional<QUrl> urlAt(const QPoint& point) const;
+    // Hides the tooltip once the cell under it holds another file.
+    void dropStaleTip();
     bool forwardTyping(QEvent* event);
 
     ShotListModel& model_;
@@ -125,4 +127,10 @@ class ShotGrid : public QAbstractItemView {
     DragArea surface_;
     QUrl cursor_;
     QPointer<QWidget> typingTarget_;
+    // The tooltip last shown: for which file, where in the viewport, what it says.
+    struct Tip {
+        QUrl url;
+        QPoint at;
+        QString text;
+    } tip_;
 };

@@ -16,6 +16,7 @@
 #include "ui/shot_cell.h"
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
+#include "ui/tip_text.h"
 
 namespace {
 
@@ -438,6 +439,84 @@ class TestShotGrid : public QObject {
         }
         QCOMPARE(text, shown);
         QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // A long name makes a tall tooltip of readable lines, not one as wide as the
+    // screen, and every character of it is still there.
+    void longNamesWrap_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("one long word") << QString(200, u'x') + ".png";
+        QTest::newRow("words") << QStringLiteral("word ").repeated(40) + ".png";
+        QTest::newRow("korean") << QStringLiteral("화면").repeated(60) + ".png";
+        QTest::newRow("markup") << "<b>" + QString(200, u'&') + ".png";
+    }
+    void longNamesWrap() {
+        QFETCH(QString, name);
+        Shown s({Shot{QUrl::fromLocalFile("/nowhere/" + name), 1.7e9}});
+        const QPoint at = s.centre(0);
+        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(s.grid.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QWidget* label = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible()) label = w;
+        QVERIFY(label);
+        QVERIFY2(label->width() <= TipText::kWidth + 40,
+                 qPrintable(QString::number(label->width())));
+        QString text = QToolTip::text();
+        if (Qt::mightBeRichText(text)) {
+            QTextDocument document;
+            document.setHtml(text);
+            text = document.toPlainText().replace(QChar::LineSeparator, u'\n');
+        }
+        QVERIFY(text.count(u'\n') >= 2);
+        const QString date = ShotCell::tip(s.model.shot(0)).section(u'\n', 1);
+        QCOMPARE(text.remove(u'\n'), name + date);
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // The list changes under a shown tooltip: it goes when another file has come
+    // under it, and stays while the same file is there.
+    void tipGoesWithItsFile_data() {
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("stays");
+        // The tooltip is over the second cell, "b", of "abc".
+        QTest::newRow("new file first") << "nabc" << false;
+        QTest::newRow("file before it gone") << "bc" << false;
+        QTest::newRow("its file gone") << "ac" << false;
+        QTest::newRow("new file last") << "abcn" << true;
+        QTest::newRow("file after it gone") << "ab" << true;
+    }
+    void tipGoesWithItsFile() {
+        QFETCH(QString, after);
+        QFETCH(bool, stays);
+        Shown s(shots(QStringLiteral("abc")));
+        const QPoint at = s.centre(1);
+        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(s.grid.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        s.model.setShots(shots(after));
+        QCoreApplication::processEvents();
+        if (stays) {
+            QVERIFY(QToolTip::isVisible());
+            QVERIFY(QToolTip::text().startsWith(QStringLiteral("b.png")));
+        } else {
+            QTRY_VERIFY(!QToolTip::isVisible());
+        }
+        QToolTip::hideText();
+        QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // Scrolling moves other files under a tooltip that stays where it was.
+    void tipGoesWhenScrolled() {
+        Shown s(many(60));
+        const QPoint at = s.centre(0);
+        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(s.grid.viewport(), &help);
+        QTRY_VERIFY(QToolTip::isVisible());
+        s.grid.verticalScrollBar()->setValue(s.grid.cellSize().height() + ShotGrid::kGap);
         QTRY_VERIFY(!QToolTip::isVisible());
     }
 };
