@@ -2,21 +2,30 @@
 
 #include <QHash>
 #include <QList>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
-#include <deque>
+#include <memory>
 
+#include "core/file_stamp.h"
+#include "core/media/ffmpeg_library.h"
+#include "core/media/heif_library.h"
+#include "core/media/idle_lane.h"
 #include "core/media/image_preview.h"
 #include "core/media/movie_frame.h"
+#include "core/media/preview_size.h"
+#include "core/media/request_queue.h"
 #include "core/media/thumb_cache.h"
 #include "core/media/worker_pool.h"
 #include "core/shot.h"
+#include "core/thumbnail_cache.h"
 
 namespace {
+
+// Thumbnails waiting to be written, at most: each holds a picture of up to
+// 1024 pixels, and a scroll through a big folder must not pile them up.
+constexpr int kMaxWritesWaiting = 48;
 
 struct Waiter {
     QPointer<QObject> context;
@@ -24,54 +33,20 @@ struct Waiter {
     std::function<void(const QImage&)> done;
 };
 
-// HEIC costs seconds per picture: those decodes may never take every worker,
-// so the other cells keep coming in meanwhile.
-class HeavyGate {
-  public:
-    void run(QThreadPool* pool, std::function<void()> job) {
-        QMutexLocker lock(&mutex_);
-        if (running_ >= limit(pool)) {
-            waiting_.push_back(std::move(job));
-            return;
-        }
-        ++running_;
-        lock.unlock();
-        start(pool, std::move(job));
-    }
-
-  private:
-    static int limit(const QThreadPool* pool) { return std::max(1, pool->maxThreadCount() - 1); }
-
-    void start(QThreadPool* pool, std::function<void()> job) {
-        pool->start([this, pool, job = std::move(job)] {
-            job();
-            finished(pool);
-        });
-    }
-
-    void finished(QThreadPool* pool) {
-        QMutexLocker lock(&mutex_);
-        if (waiting_.empty() || WorkerPool::closing()) {
-            --running_;
-            return;
-        }
-        std::function<void()> next = std::move(waiting_.front());
-        waiting_.pop_front();
-        lock.unlock();
-        // Queued behind whatever else waits, not run in this worker straight away.
-        start(pool, std::move(next));
-    }
-
-    QMutex mutex_;
-    int running_ = 0;
-    std::deque<std::function<void()>> waiting_;
+struct Request {
+    QList<Waiter> waiters;
+    int size = Thumbs::kDefaultSize;
+    int need = 0;
 };
+
+using Disk = std::shared_ptr<const ThumbnailCache>;
 
 struct State {
     ThumbCache cache{Thumbs::kDefaultCostLimit};
-    HeavyGate heavy;
-    QThreadPool* pool = nullptr;          // made on first load, main thread
-    QHash<QUrl, QList<Waiter>> inFlight;  // main thread only
+    std::unique_ptr<RequestQueue> queue;  // made on first load, main thread
+    std::unique_ptr<IdleLane> writes;     // likewise, with a disk cache
+    Disk disk;                            // main thread; jobs hold their own
+    QHash<QUrl, Request> inFlight;        // main thread only
     QSet<QUrl> stale;                     // in flight, but the file changed meanwhile
 };
 
@@ -80,12 +55,12 @@ State& state() {
     return s;
 }
 
-QThreadPool* pool() {
+RequestQueue& queue() {
     State& s = state();
-    if (!s.pool)
-        s.pool = WorkerPool::make(QStringLiteral("zivozorid.thumb"),
-                                  std::max(2, QThread::idealThreadCount()));
-    return s.pool;
+    if (!s.queue)
+        s.queue = std::make_unique<RequestQueue>(WorkerPool::make(
+            QStringLiteral("zivozorid.thumb"), std::max(2, QThread::idealThreadCount())));
+    return *s.queue;
 }
 
 bool isHeavy(const QUrl& url) {
@@ -93,32 +68,68 @@ bool isHeavy(const QUrl& url) {
     return ext == u"heic" || ext == u"heif";
 }
 
-void decode(const QUrl& url, int size);
+// Whether a failure says something about the file rather than about a library
+// missing here, which may be installed by the next launch.
+bool decoderPresent(const QString& path) {
+    if (ShotTypes::isVideoName(path)) return Ffmpeg::get() != nullptr;
+    const QString ext = ShotTypes::lowerExtension(path);
+    if (ext == u"heic" || ext == u"heif") return Heif::get() != nullptr;
+    return true;
+}
 
-void finish(const QUrl& url, const QImage& image, int size) {
+// The preview through the disk cache: a thumbnail there that still matches the
+// file, else a decode at the cache's size, written there on the idle lane.
+QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int size, int need) {
+    const QString path = url.toLocalFile();
+    if (size > ThumbnailCache::kXXLarge || disk->holds(path)) return Thumbs::make(url, size);
+    // Taken before reading: a file that changes meanwhile then looks changed.
+    const FileStamp stamp = FileStamp::of(path);
+    if (!stamp.isValid()) return {};
+    const bool movie = ShotTypes::isVideoName(path);
+    const QSize stored = movie ? QSize() : ImagePreview::storedSize(path);
+    const int sourceLongest = stored.isValid() ? std::max(stored.width(), stored.height()) : 0;
+    if (QImage hit = disk->find(path, stamp, std::min(need > 0 ? need : size, size), sourceLongest);
+        !hit.isNull())
+        return PreviewSize::fitted(std::move(hit), size);
+    if (disk->failed(path, stamp)) return {};
+
+    QImage large = Thumbs::make(url, ThumbnailCache::kXXLarge);
+    if (large.isNull()) {
+        if (decoderPresent(path) && FileStamp::of(path) == stamp)
+            writes->post([disk, path, stamp] { disk->storeFailure(path, stamp); });
+        return {};
+    }
+    writes->post([disk, path, stamp, large] { disk->store(path, stamp, large); });
+    return PreviewSize::fitted(std::move(large), size);
+}
+
+void decode(const QUrl& url);
+
+void finish(const QUrl& url, const QImage& image) {
     State& s = state();
     if (s.stale.remove(url)) {
         // Made from the file as it was: its waiters get the file as it is now.
         s.cache.remove(url);
-        decode(url, size);
+        decode(url);
         return;
     }
-    const QList<Waiter> waiters = s.inFlight.take(url);
-    for (const Waiter& waiter : waiters) {
+    const Request request = s.inFlight.take(url);
+    for (const Waiter& waiter : request.waiters) {
         if (!waiter.bound || waiter.context) waiter.done(image);
     }
 }
 
-void decode(const QUrl& url, int size) {
-    auto job = [url, size] {
-        const QImage image = Thumbs::make(url, size);
+void decode(const QUrl& url) {
+    State& s = state();
+    const Request& request = s.inFlight[url];
+    auto job = [url, size = request.size, need = request.need, disk = s.disk,
+                writes = s.writes.get()] {
+        const QImage image =
+            disk ? makeThroughDisk(disk, writes, url, size, need) : Thumbs::make(url, size);
         state().cache.insert(url, image);
-        WorkerPool::postToMain([url, image, size] { finish(url, image, size); });
+        WorkerPool::postToMain([url, image] { finish(url, image); });
     };
-    if (isHeavy(url))
-        state().heavy.run(pool(), std::move(job));
-    else
-        pool()->start(std::move(job));
+    queue().push(url, std::move(job), isHeavy(url));
 }
 
 }  // namespace
@@ -128,7 +139,7 @@ QImage Thumbs::cached(const QUrl& url) {
 }
 
 void Thumbs::load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
-                  int size) {
+                  int size, int need) {
     if (!done) done = [](const QImage&) {};
     State& s = state();
     if (const QImage hit = s.cache.find(url); !hit.isNull()) {
@@ -136,20 +147,33 @@ void Thumbs::load(const QUrl& url, QObject* context, std::function<void(const QI
         return;
     }
     Waiter waiter{context, context != nullptr, std::move(done)};
-    // A file already being decoded is not decoded twice: the later caller waits
-    // for the same picture.
+    // A file already asked for is not decoded twice: the later caller waits for
+    // the same picture, which moves up to be served first.
     if (auto it = s.inFlight.find(url); it != s.inFlight.end()) {
-        it->append(std::move(waiter));
+        it->waiters.append(std::move(waiter));
+        queue().promote(url);
         return;
     }
-    s.inFlight.insert(url, {std::move(waiter)});
-    decode(url, size);
+    s.inFlight.insert(url, Request{{std::move(waiter)}, size, need});
+    decode(url);
+}
+
+void Thumbs::cancel(const QUrl& url, QObject* context) {
+    State& s = state();
+    const auto it = s.inFlight.find(url);
+    if (it == s.inFlight.end()) return;
+    it->waiters.removeIf(
+        [context](const Waiter& w) { return w.bound && (!w.context || w.context == context); });
+    if (it->waiters.isEmpty() && queue().cancel(url)) {
+        s.inFlight.erase(it);
+        s.stale.remove(url);
+    }
 }
 
 void Thumbs::forget(const QUrl& url) {
     State& s = state();
     s.cache.remove(url);
-    if (s.inFlight.contains(url)) s.stale.insert(url);
+    if (s.inFlight.contains(url) && !queue().isWaiting(url)) s.stale.insert(url);
 }
 
 QImage Thumbs::make(const QUrl& url, int size) {
@@ -157,6 +181,26 @@ QImage Thumbs::make(const QUrl& url, int size) {
     const QString path = url.toLocalFile();
     if (ShotTypes::isVideoName(path)) return MovieFrame::read(path, size);
     return ImagePreview::read(path, size);
+}
+
+void Thumbs::setDiskCache(const QString& root) {
+    State& s = state();
+    if (root.isEmpty()) {
+        s.disk.reset();
+        return;
+    }
+    s.disk = std::make_shared<const ThumbnailCache>(root);
+    if (!s.writes)
+        s.writes =
+            std::make_unique<IdleLane>(QStringLiteral("zivozorid.thumb-write"), kMaxWritesWaiting);
+}
+
+void Thumbs::waitForDiskWrites() {
+    if (IdleLane* writes = state().writes.get()) writes->waitForDone();
+}
+
+void Thumbs::releaseMemory() {
+    state().cache.clear();
 }
 
 void Thumbs::setCostLimit(qint64 bytes) {

@@ -18,9 +18,15 @@ class Thumbs {
     // Delivers a preview whose longest side is at most `size` pixels (a null image
     // when none can be made). On a cache hit `done` runs before load() returns;
     // otherwise exactly once later on the main thread, and not at all when
-    // `context` is gone by then. Main thread.
+    // `context` is gone by then. The latest request is served first. With a disk
+    // cache set, a thumbnail there whose longest side reaches `need` (at most
+    // `size`; 0: `size`) is taken instead of decoding the file. Main thread.
     static void load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
-                     int size = kDefaultSize);
+                     int size = kDefaultSize, int need = 0);
+
+    // Takes back what `context` asked for `url`: it is not delivered, and when
+    // nobody else waits for it and it has not started, it is never made. Main thread.
+    static void cancel(const QUrl& url, QObject* context);
 
     // Drops the preview of a file that changed. A decode under way delivers the
     // file as it is after this call, not as it was. Main thread.
@@ -29,6 +35,16 @@ class Thumbs {
     // Makes the preview on the calling thread, without the cache: what load()
     // would deliver for a file not yet cached.
     static QImage make(const QUrl& url, int size = kDefaultSize);
+
+    // Previews found in and written to the desktop's shared thumbnail cache at
+    // `root` from now on; an empty root turns that off (the default). Writes go
+    // on a lane of their own at idle priority. Main thread, before loading.
+    static void setDiskCache(const QString& root);
+    // Blocks until the thumbnails made so far are on disk (or given up).
+    static void waitForDiskWrites();
+
+    // Empties the memory cache, as when nothing is shown for a while.
+    static void releaseMemory();
 
     // The most the cache holds, in bytes of pixels; the least recently used
     // previews leave first.

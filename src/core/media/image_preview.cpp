@@ -111,4 +111,12 @@ QImage read(const QString& path, int size) {
     return PreviewSize::fitted(std::move(image), size);
 }
 
+QSize storedSize(const QString& path) {
+    const QByteArray format = formatOf(head(path));
+    if (format.isEmpty()) return {};
+    QImageReader reader(path, format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.size();
+}
+
 }  // namespace ImagePreview

@@ -13,4 +13,8 @@ namespace ImagePreview {
 // read. Any thread.
 QImage read(const QString& path, int size);
 
+// The picture's stored width and height from its header alone, without decoding
+// it; invalid when the file is no picture Qt reads (HEIC included).
+QSize storedSize(const QString& path);
+
 }  // namespace ImagePreview

@@ -1,0 +1,28 @@
+#include "core/media/idle_lane.h"
+
+#include <QThread>
+
+#include "core/media/worker_pool.h"
+
+IdleLane::IdleLane(const QString& name, int maxWaiting)
+    : pool_(WorkerPool::make(name, 1)), maxWaiting_(maxWaiting) {
+    // SCHED_IDLE on Linux: a visible cell's decode always goes first.
+    pool_->setThreadPriority(QThread::IdlePriority);
+}
+
+bool IdleLane::post(std::function<void()> work) {
+    if (WorkerPool::closing()) return false;
+    if (waiting_.fetch_add(1) >= maxWaiting_) {
+        --waiting_;
+        return false;
+    }
+    pool_->start([this, work = std::move(work)] {
+        work();
+        --waiting_;
+    });
+    return true;
+}
+
+void IdleLane::waitForDone() {
+    pool_->waitForDone();
+}

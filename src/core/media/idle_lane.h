@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
+
+// Work nobody waits for (writing caches): one thread at the system's idle
+// priority, so it runs only on time no one else wants, and a bounded backlog,
+// beyond which new work is dropped rather than held in memory.
+class IdleLane {
+  public:
+    // Main thread, once the application object exists.
+    IdleLane(const QString& name, int maxWaiting);
+
+    // False, and `work` dropped, when the backlog is full. Any thread.
+    bool post(std::function<void()> work);
+    // Blocks until everything posted so far has run.
+    void waitForDone();
+
+  private:
+    QThreadPool* pool_;
+    const int maxWaiting_;
+    std::atomic<int> waiting_{0};
+};

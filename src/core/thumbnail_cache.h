@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include "core/file_stamp.h"
+
+// The desktop's shared thumbnail cache ($XDG_CACHE_HOME/thumbnails), the one
+// file managers keep: a picture per file, named by the MD5 of the file's URI,
+// trusted only while the text it carries still matches the file. Keeps no state
+// but its folder: safe to use from any thread, and from several processes at once.
+class ThumbnailCache {
+  public:
+    // Longest sides of the two buckets looked in.
+    static constexpr int kXLarge = 512;
+    static constexpr int kXXLarge = 1024;
+
+    explicit ThumbnailCache(QString root);
+
+    // $XDG_CACHE_HOME/thumbnails, or ~/.cache/thumbnails when that is unset or
+    // not absolute.
+    static QString standardRoot();
+    const QString& root() const { return root_; }
+
+    // The file's URI as GLib writes it (file://, the path percent-encoded, UTF-8
+    // bytes in upper-case hex), and the cache's name for it: its MD5 in hex, ".png".
+    static QByteArray uriOf(const QString& absolutePath);
+    static QString nameOf(const QString& absolutePath);
+
+    // Whether `path` lies inside this cache. Such files get no thumbnail here.
+    bool holds(const QString& path) const;
+
+    // A thumbnail of the file as `stamp` saw it: from xx-large, else from x-large
+    // when its longest side reaches `need`. `sourceLongest`, when known (> 0), is
+    // the picture's own longest side, which a thumbnail must match in its bucket's
+    // scale. Null when none is there or none can be trusted.
+    QImage find(const QString& path, const FileStamp& stamp, int need, int sourceLongest) const;
+    // Whether this program noted the file, as it is now, as one it cannot preview.
+    bool failed(const QString& path, const FileStamp& stamp) const;
+
+    // Writes `image` (made from the whole file, longest side at most kXXLarge) as
+    // the file's xx-large thumbnail, atomically. False when it cannot be written.
+    bool store(const QString& path, const FileStamp& stamp, const QImage& image) const;
+    // Notes that the file, as it is now, cannot be previewed.
+    bool storeFailure(const QString& path, const FileStamp& stamp) const;
+
+    // Where this program's failure notes go: fail/zivozorid-VERSION.
+    QString failFolder() const;
+    QString bucketFolder(int side) const;
+
+  private:
+    QString root_;
+};
