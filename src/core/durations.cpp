@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QPointer>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -10,6 +9,7 @@
 #include "core/file_stamp.h"
 
 #include "core/media/movie_duration.h"
+#include "core/media/request_queue.h"
 #include "core/media/worker_pool.h"
 
 namespace {
@@ -23,10 +23,19 @@ struct Entry {
     std::optional<FileStamp> failedOn;
 };
 
+struct Read {
+    QUrl url;
+    QPointer<QObject> context;
+    RequestQueue::Ticket ticket = 0;
+};
+
 struct Cache {
     QHash<QUrl, Entry> entries;
     // Bumped by forget(): a read that started before it is not stored.
     QHash<QUrl, quint64> generation;
+    // Reads that a context may still take back, by serial.
+    QHash<quint64, Read> reads;
+    quint64 lastSerial = 0;
 };
 
 Cache& cache() {
@@ -34,10 +43,10 @@ Cache& cache() {
     return c;
 }
 
-QThreadPool* pool() {
+RequestQueue& queue() {
     // Reading a header is mostly waiting for the disk; two at a time is plenty.
-    static QThreadPool* const workers = WorkerPool::make(QStringLiteral("zivozorid.duration"), 2);
-    return workers;
+    static RequestQueue reads(WorkerPool::make(QStringLiteral("zivozorid.duration"), 2));
+    return reads;
 }
 
 }  // namespace
@@ -67,20 +76,37 @@ void Durations::load(const QUrl& url, QObject* context, std::function<void(const
     const QPointer<QObject> guard(context);
     const bool bound = context != nullptr;
     const quint64 generation = c.generation.value(url);
-    pool()->start([url, guard, bound, generation, done = std::move(done)] {
-        const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
-        // Taken before reading: a file that grows meanwhile then looks changed.
-        const FileStamp stamp = FileStamp::of(path);
-        const std::optional<double> seconds =
-            path.isEmpty() ? std::nullopt : MovieDuration::seconds(path);
-        WorkerPool::postToMain([url, guard, bound, generation, done, stamp, seconds] {
-            Entry entry{text(seconds.value_or(0)), std::nullopt};
-            if (!seconds) entry.failedOn = stamp;
-            Cache& c = cache();
-            if (c.generation.value(url) == generation) c.entries.insert(url, entry);
-            if (!bound || guard) done(entry.text);
+    const quint64 serial = ++c.lastSerial;
+    const RequestQueue::Ticket ticket =
+        queue().push([url, guard, bound, generation, serial, done = std::move(done)] {
+            const QString path = url.isLocalFile() ? url.toLocalFile() : QString();
+            // Taken before reading: a file that grows meanwhile then looks changed.
+            const FileStamp stamp = FileStamp::of(path);
+            const std::optional<double> seconds =
+                path.isEmpty() ? std::nullopt : MovieDuration::seconds(path);
+            WorkerPool::postToMain([url, guard, bound, generation, serial, done, stamp, seconds] {
+                Entry entry{text(seconds.value_or(0)), std::nullopt};
+                if (!seconds) entry.failedOn = stamp;
+                Cache& c = cache();
+                // Taken back while it ran: read, and cached, but not delivered.
+                if (bound && !c.reads.remove(serial)) return;
+                if (c.generation.value(url) == generation) c.entries.insert(url, entry);
+                if (!bound || guard) done(entry.text);
+            });
         });
-    });
+    if (bound) c.reads.insert(serial, {url, guard, ticket});
+}
+
+void Durations::cancel(const QUrl& url, QObject* context) {
+    Cache& c = cache();
+    for (auto it = c.reads.begin(); it != c.reads.end();) {
+        if (it->url == url && (!it->context || it->context == context)) {
+            queue().cancel(it->ticket);
+            it = c.reads.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void Durations::forget(const QUrl& url) {

@@ -18,6 +18,10 @@ class Durations {
     // keeps the size and modification time it had when it was read. Main thread.
     static void load(const QUrl& url, QObject* context, std::function<void(const QString&)> done);
 
+    // Takes back what `context` asked for `url`: it is not delivered, and when
+    // nobody else waits for it and it has not started, it is never read. Main thread.
+    static void cancel(const QUrl& url, QObject* context);
+
     // Drops what is known of a file that changed; a read under way is not kept.
     // Main thread.
     static void forget(const QUrl& url);

@@ -34,6 +34,7 @@ struct Waiter {
 };
 
 struct Request {
+    RequestQueue::Ticket ticket = 0;
     QList<Waiter> waiters;
     int size = Thumbs::kDefaultSize;
     int need = 0;
@@ -121,7 +122,7 @@ void finish(const QUrl& url, const QImage& image) {
 
 void decode(const QUrl& url) {
     State& s = state();
-    const Request& request = s.inFlight[url];
+    Request& request = s.inFlight[url];
     auto job = [url, size = request.size, need = request.need, disk = s.disk,
                 writes = s.writes.get()] {
         const QImage image =
@@ -129,7 +130,7 @@ void decode(const QUrl& url) {
         state().cache.insert(url, image);
         WorkerPool::postToMain([url, image] { finish(url, image); });
     };
-    queue().push(url, std::move(job), isHeavy(url));
+    request.ticket = queue().push(std::move(job), isHeavy(url));
 }
 
 }  // namespace
@@ -151,10 +152,10 @@ void Thumbs::load(const QUrl& url, QObject* context, std::function<void(const QI
     // the same picture, which moves up to be served first.
     if (auto it = s.inFlight.find(url); it != s.inFlight.end()) {
         it->waiters.append(std::move(waiter));
-        queue().promote(url);
+        queue().promote(it->ticket);
         return;
     }
-    s.inFlight.insert(url, Request{{std::move(waiter)}, size, need});
+    s.inFlight.insert(url, Request{0, {std::move(waiter)}, size, need});
     decode(url);
 }
 
@@ -164,7 +165,7 @@ void Thumbs::cancel(const QUrl& url, QObject* context) {
     if (it == s.inFlight.end()) return;
     it->waiters.removeIf(
         [context](const Waiter& w) { return w.bound && (!w.context || w.context == context); });
-    if (it->waiters.isEmpty() && queue().cancel(url)) {
+    if (it->waiters.isEmpty() && queue().cancel(it->ticket)) {
         s.inFlight.erase(it);
         s.stale.remove(url);
     }
@@ -173,7 +174,9 @@ void Thumbs::cancel(const QUrl& url, QObject* context) {
 void Thumbs::forget(const QUrl& url) {
     State& s = state();
     s.cache.remove(url);
-    if (s.inFlight.contains(url) && !queue().isWaiting(url)) s.stale.insert(url);
+    if (const auto it = s.inFlight.constFind(url);
+        it != s.inFlight.constEnd() && !queue().isWaiting(it->ticket))
+        s.stale.insert(url);
 }
 
 QImage Thumbs::make(const QUrl& url, int size) {

@@ -348,8 +348,8 @@ void ShotCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
             const QImage source =
                 cell.delivered.isNull() ? Thumbs::cached(shot.url) : cell.delivered;
             if (source.isNull()) {
-                model->requestThumb(row);
-            } else if (stale && budgeted_ && spentNs_ >= kFrameBudgetNs) {
+                model->requestThumb(row, qMax(dev.width(), dev.height()));
+            } else if (budgeted_ && spentNs_ >= kFrameBudgetNs) {
                 deferred_ = true;
             } else {
                 QElapsedTimer spent;

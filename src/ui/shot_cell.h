@@ -41,10 +41,11 @@ class ShotCell : public QStyledItemDelegate {
     // instead of making every picture anew for every frame.
     void setMoving(bool moving) { moving_ = moving; }
 
-    // Making pictures anew for a new cell size is spread over frames: within one
-    // frame (from beginFrame() on) cells that have a picture at another size get a
-    // new one only while the frame has spent less than this on pictures; the rest
-    // paint theirs stretched, and deferred() asks for another frame.
+    // Making pictures for painting is spread over frames: within one frame (from
+    // beginFrame() on) cells get a picture made (anew for a new cell size, or for
+    // the first time) only while the frame has spent less than this on pictures;
+    // the rest paint theirs stretched, or their background, and deferred() asks
+    // for another frame.
     static constexpr qint64 kFrameBudgetNs = 2'000'000;
     void beginFrame();
     bool deferred() const { return deferred_; }

@@ -221,7 +221,10 @@ void ShotGrid::paintEvent(QPaintEvent* event) {
         if (placeOf(row).intersects(screen)) onScreen.push_back(row);
 
     ++frame_;
-    model_.onScreen(onScreen, frame_);
+    // Cells a row or two beyond the edges keep what they asked for: a slow scroll
+    // brings them in next.
+    const int near = kNearRows * layout_.cols;
+    model_.onScreen(onScreen, frame_, from - near, to + near);
 
     QPainter painter(viewport());
     QStyleOptionViewItem option;

@@ -27,6 +27,8 @@ class ShotGrid : public QAbstractItemView {
     static constexpr int kAnimationMs = 280;
     // What the cells may hold in pictures beyond those on screen.
     static constexpr qint64 kPictureBudget = 96ll << 20;
+    // Rows beyond the viewport whose pending pictures are still wanted.
+    static constexpr int kNearRows = 2;
 
     ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent = nullptr);
 

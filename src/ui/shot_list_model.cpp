@@ -122,26 +122,29 @@ ShotListModel::Cell* ShotListModel::liveCell(const QUrl& url, quint64 serial) {
     return it != cells_.end() && it->serial == serial ? &*it : nullptr;
 }
 
-void ShotListModel::requestThumb(int row) const {
+void ShotListModel::requestThumb(int row, int need) const {
     Cell& c = cell(row);
     if (c.thumbLoading || c.thumbFailed) return;
     c.thumbLoading = true;
     const QUrl url = shots_.at(row).url;
     auto* self = const_cast<ShotListModel*>(this);
-    Thumbs::load(url, self, [self, url, serial = c.serial](const QImage& image) {
-        Cell* it = self->liveCell(url, serial);
-        // The URL left the list or its file changed meanwhile: the preview stays in
-        // the thumbnail cache.
-        if (!it) return;
-        it->thumbLoading = false;
-        if (image.isNull()) {
-            it->thumbFailed = true;
-            return;
-        }
-        it->delivered = image;
-        const QModelIndex at = self->index(self->rowOf(url));
-        Q_EMIT self->dataChanged(at, at);
-    });
+    Thumbs::load(
+        url, self,
+        [self, url, serial = c.serial](const QImage& image) {
+            Cell* it = self->liveCell(url, serial);
+            // The URL left the list or its file changed meanwhile: the preview stays in
+            // the thumbnail cache.
+            if (!it) return;
+            it->thumbLoading = false;
+            if (image.isNull()) {
+                it->thumbFailed = true;
+                return;
+            }
+            it->delivered = image;
+            const QModelIndex at = self->index(self->rowOf(url));
+            Q_EMIT self->dataChanged(at, at);
+        },
+        Thumbs::kDefaultSize, need);
 }
 
 void ShotListModel::requestDuration(int row) const {
@@ -162,12 +165,23 @@ void ShotListModel::requestDuration(int row) const {
     });
 }
 
-void ShotListModel::onScreen(const QList<int>& rows, quint64 frame) const {
+void ShotListModel::onScreen(const QList<int>& rows, quint64 frame, int nearFrom,
+                             int nearTo) const {
     for (int row : rows) cell(row).lastUsed = frame;
-    for (Cell& c : cells_) {
+    auto* self = const_cast<ShotListModel*>(this);
+    for (auto it = cells_.begin(); it != cells_.end(); ++it) {
+        Cell& c = *it;
         if (c.lastUsed == frame) continue;
         c.thumbFailed = false;
         c.durationFailed = false;
+        if (!c.thumbLoading && !c.durationLoading) continue;
+        const int row = rowOf(it.key());
+        if (row >= nearFrom && row <= nearTo) continue;
+        // Gone from view: a cell that comes back asks again, from the cache if
+        // its picture was made meanwhile.
+        if (c.thumbLoading) Thumbs::cancel(it.key(), self);
+        if (c.durationLoading) Durations::cancel(it.key(), self);
+        c.thumbLoading = c.durationLoading = false;
     }
 }
 

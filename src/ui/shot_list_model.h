@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QUrl>
+#include <limits>
 
 #include "core/shot.h"
 
@@ -50,11 +51,14 @@ class ShotListModel : public QAbstractListModel {
     // The cell of a shown row, created on first use. For painting.
     Cell& cell(int row) const;
     // Asks for the preview or duration of a shown row unless already asked.
-    void requestThumb(int row) const;
+    // `need` is the longest side, in device pixels, the cell shows it at.
+    void requestThumb(int row, int need = 0) const;
     void requestDuration(int row) const;
     // The rows now on screen (ascending) are marked as used at `frame`; for the
-    // others, what failed is asked again once they come back on screen.
-    void onScreen(const QList<int>& rows, quint64 frame) const;
+    // others, what failed is asked again once they come back on screen. Requests
+    // of rows outside [nearFrom, nearTo] that have not started are taken back.
+    void onScreen(const QList<int>& rows, quint64 frame, int nearFrom = 0,
+                  int nearTo = std::numeric_limits<int>::max()) const;
     // Keeps the pictures held by cells within `budget` bytes, dropping those of the
     // least recently painted cells first but never of one painted at `now`.
     void trim(qint64 budget, quint64 now) const;

@@ -6,14 +6,16 @@
 
 RequestQueue::RequestQueue(QThreadPool* pool) : pool_(pool) {}
 
-void RequestQueue::push(const QUrl& key, Job job, bool heavy) {
-    waiting_.push_front(Item{key, std::move(job), heavy});
+RequestQueue::Ticket RequestQueue::push(Job job, bool heavy) {
+    const Ticket ticket = ++lastTicket_;
+    waiting_.push_front(Item{ticket, std::move(job), heavy});
     dispatch();
+    return ticket;
 }
 
-bool RequestQueue::promote(const QUrl& key) {
+bool RequestQueue::promote(Ticket ticket) {
     const auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                                 [&key](const Item& item) { return item.key == key; });
+                                 [ticket](const Item& item) { return item.ticket == ticket; });
     if (it == waiting_.end()) return false;
     Item item = std::move(*it);
     waiting_.erase(it);
@@ -21,17 +23,17 @@ bool RequestQueue::promote(const QUrl& key) {
     return true;
 }
 
-bool RequestQueue::cancel(const QUrl& key) {
+bool RequestQueue::cancel(Ticket ticket) {
     const auto it = std::find_if(waiting_.begin(), waiting_.end(),
-                                 [&key](const Item& item) { return item.key == key; });
+                                 [ticket](const Item& item) { return item.ticket == ticket; });
     if (it == waiting_.end()) return false;
     waiting_.erase(it);
     return true;
 }
 
-bool RequestQueue::isWaiting(const QUrl& key) const {
+bool RequestQueue::isWaiting(Ticket ticket) const {
     return std::any_of(waiting_.begin(), waiting_.end(),
-                       [&key](const Item& item) { return item.key == key; });
+                       [ticket](const Item& item) { return item.ticket == ticket; });
 }
 
 void RequestQueue::dispatch() {
