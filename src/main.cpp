@@ -20,6 +20,8 @@
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/thumbnail_cache.h"
+#include "core/thumbs.h"
 #include "core/updater.h"
 #include "core/user_defaults.h"
 #include "platform/platform.h"
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
+    // Previews made once are kept for the next launch and for the file manager.
+    Thumbs::setDiskCache(ThumbnailCache::standardRoot());
 
     // --toggle and --settings act in the running program, which starts first if need be.
     const std::optional<SingleInstance::Request> request =

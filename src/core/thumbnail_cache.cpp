@@ -149,11 +149,20 @@ QImage readPng(const QString& file, int side) {
     return image;
 }
 
-// A folder this program may write into: created when missing (0700), and then a
-// real folder of its own, not a link to somewhere else.
+// Makes `path` and its missing parents, 0700 as the XDG folders are made.
+void makeFolders(const QByteArray& path, int depth = 0) {
+    if (::mkdir(path.constData(), 0700) == 0 || errno != ENOENT || depth > 64) return;
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash <= 0) return;
+    makeFolders(path.left(slash), depth + 1);
+    ::mkdir(path.constData(), 0700);
+}
+
+// A folder this program may write into: made when missing, and then a real
+// folder of its own, not a link to somewhere else.
 bool ownFolder(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) return false;
+    makeFolders(name);
     struct stat st;
     return ::lstat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
 }
