@@ -15,6 +15,7 @@
 
 #include "core/selection.h"
 #include "ui/grid_keys.h"
+#include "ui/grid_scroll_style.h"
 #include "ui/shot_cell.h"
 #include "ui/shot_list_model.h"
 #include "ui/tip_text.h"
@@ -56,6 +57,9 @@ ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(ScrollPerPixel);
+    auto* barStyle = new GridScrollStyle;
+    barStyle->setParent(this);
+    verticalScrollBar()->setStyle(barStyle);
     setAutoScroll(false);
     viewport()->setAutoFillBackground(false);
 

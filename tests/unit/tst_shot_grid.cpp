@@ -3,10 +3,12 @@
 #include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QToolTip>
 #include <QtTest>
+#include <cmath>
 
 #include "core/selection.h"
 #include "core/settings_store.h"
@@ -36,6 +38,30 @@ QList<Shot> many(int n) {
     for (int i = 0; i < n; ++i)
         out << Shot{QUrl::fromLocalFile(QStringLiteral("/nowhere/%1.png").arg(i)), 1.7e9 - i};
     return out;
+}
+
+// WCAG's contrast ratio of two opaque colours: 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor meanColour(const QImage& image, const QRect& area) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x, ++n) {
+            const QColor c = image.pixelColor(x, y);
+            r += c.redF(), g += c.greenF(), b += c.blueF();
+        }
+    return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
 }
 
 QString namesOf(const ShotListModel& m) {
@@ -507,6 +533,61 @@ class TestShotGrid : public QObject {
         }
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
+    }
+
+    // The scroll bar's handle stands out from what lies around it (the bar's own
+    // track and the panel's background) by at least WCAG's 3:1 for controls, in a
+    // light and a dark palette, as the grid draws it over the panel.
+    void scrollBarShows_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a) << QColor(Qt::white);
+    }
+    void scrollBarShows() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QPalette palette = QApplication::palette();
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            palette.setColor(role, window);
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(role, text);
+        Shown s(many(60));
+        s.grid.setPalette(palette);
+        QScrollBar* bar = s.grid.verticalScrollBar();
+        QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+        QImage image(s.grid.size(), QImage::Format_RGB32);
+        image.fill(window);
+        s.grid.render(&image);
+
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.subControls = QStyle::SC_All;
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const auto part = [&](QStyle::SubControl sub) {
+            const QRect r = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, sub, bar);
+            return r.translated(bar->mapTo(&s.grid, QPoint(0, 0)));
+        };
+        const QRect handle = part(QStyle::SC_ScrollBarSlider);
+        const QRect track = part(QStyle::SC_ScrollBarAddPage);
+        QVERIFY(handle.height() > 20 && track.height() > 20);
+        // The middle of each, away from rounded ends and edges.
+        const auto middle = [](const QRect& r) {
+            return QRect(r.center().x() - 1, r.center().y() - r.height() / 4, 3, r.height() / 2);
+        };
+        const QColor handleColour = meanColour(image, middle(handle));
+        const double onTrack = contrast(handleColour, meanColour(image, middle(track)));
+        const double onPanel = contrast(handleColour, window);
+        QVERIFY2(onTrack >= 3.0 && onPanel >= 3.0,
+                 qPrintable(QStringLiteral("handle %1: %2:1 on its track, %3:1 on the panel")
+                                .arg(handleColour.name())
+                                .arg(onTrack, 0, 'f', 2)
+                                .arg(onPanel, 0, 'f', 2)));
     }
 
     // Scrolling moves other files under a tooltip that stays where it was.
