@@ -64,6 +64,16 @@ QColor meanColour(const QImage& image, const QRect& area) {
     return n ? QColor::fromRgbF(float(r / n), float(g / n), float(b / n)) : QColor();
 }
 
+// The tooltip as the user reads it: the label takes its text as markup exactly
+// when Qt guesses it is markup.
+QString tipAsRead() {
+    QString text = QToolTip::text();
+    if (!Qt::mightBeRichText(text)) return text;
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText().replace(QChar::LineSeparator, u'\n');
+}
+
 QString namesOf(const ShotListModel& m) {
     QString out;
     for (const Shot& s : m.shots()) out += s.name();
@@ -92,6 +102,13 @@ struct Shown {
     QPoint centre(int row) const { return grid.visualRect(model.index(row)).center(); }
     void click(int row, Qt::KeyboardModifiers mods = {}) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, centre(row));
+    }
+    // Asks the grid for the tooltip of a cell, as a pointer resting on it does.
+    bool showTip(int row) {
+        const QPoint at = centre(row);
+        QHelpEvent help(QEvent::ToolTip, at, grid.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(grid.viewport(), &help);
+        return QTest::qWaitFor([] { return QToolTip::isVisible(); });
     }
     QList<int> selectedRows() const {
         QList<int> out;
@@ -452,17 +469,8 @@ class TestShotGrid : public QObject {
         const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
         Shown s({shot('a'), Shot{QUrl::fromLocalFile("/nowhere/" + name),
                                  double(when.toSecsSinceEpoch()) + 0.5}});
-        const QPoint at = s.centre(1);
-        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(s.grid.viewport(), &help);
-        QTRY_VERIFY(QToolTip::isVisible());
-        // The label reads its text as markup exactly when Qt guesses it is markup.
-        QString text = QToolTip::text();
-        if (Qt::mightBeRichText(text)) {
-            QTextDocument document;
-            document.setHtml(text);
-            text = document.toPlainText().replace(QChar::LineSeparator, u'\n');
-        }
+        QVERIFY(s.showTip(1));
+        QString text = tipAsRead();
         QCOMPARE(text, shown);
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());
@@ -480,22 +488,14 @@ class TestShotGrid : public QObject {
     void longNamesWrap() {
         QFETCH(QString, name);
         Shown s({Shot{QUrl::fromLocalFile("/nowhere/" + name), 1.7e9}});
-        const QPoint at = s.centre(0);
-        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(s.grid.viewport(), &help);
-        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(s.showTip(0));
         QWidget* label = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QTipLabel") && w->isVisible()) label = w;
         QVERIFY(label);
         QVERIFY2(label->width() <= TipText::kWidth + 40,
                  qPrintable(QString::number(label->width())));
-        QString text = QToolTip::text();
-        if (Qt::mightBeRichText(text)) {
-            QTextDocument document;
-            document.setHtml(text);
-            text = document.toPlainText().replace(QChar::LineSeparator, u'\n');
-        }
+        QString text = tipAsRead();
         QVERIFY(text.count(u'\n') >= 2);
         const QString date = ShotCell::tip(s.model.shot(0)).section(u'\n', 1);
         QCOMPARE(text.remove(u'\n'), name + date);
@@ -519,10 +519,7 @@ class TestShotGrid : public QObject {
         QFETCH(QString, after);
         QFETCH(bool, stays);
         Shown s(shots(QStringLiteral("abc")));
-        const QPoint at = s.centre(1);
-        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(s.grid.viewport(), &help);
-        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(s.showTip(1));
         s.model.setShots(shots(after));
         QCoreApplication::processEvents();
         if (stays) {
@@ -593,10 +590,7 @@ class TestShotGrid : public QObject {
     // Scrolling moves other files under a tooltip that stays where it was.
     void tipGoesWhenScrolled() {
         Shown s(many(60));
-        const QPoint at = s.centre(0);
-        QHelpEvent help(QEvent::ToolTip, at, s.grid.viewport()->mapToGlobal(at));
-        QCoreApplication::sendEvent(s.grid.viewport(), &help);
-        QTRY_VERIFY(QToolTip::isVisible());
+        QVERIFY(s.showTip(0));
         s.grid.verticalScrollBar()->setValue(s.grid.cellSize().height() + ShotGrid::kGap);
         QTRY_VERIFY(!QToolTip::isVisible());
     }
