@@ -171,6 +171,10 @@ void Thumbs::cancel(const QUrl& url, QObject* context) {
     }
 }
 
+int Thumbs::pending() {
+    return int(state().inFlight.size());
+}
+
 void Thumbs::forget(const QUrl& url) {
     State& s = state();
     s.cache.remove(url);

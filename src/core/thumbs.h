@@ -28,6 +28,9 @@ class Thumbs {
     // nobody else waits for it and it has not started, it is never made. Main thread.
     static void cancel(const QUrl& url, QObject* context);
 
+    // Files asked for and not yet delivered (waiting or being made). Main thread.
+    static int pending();
+
     // Drops the preview of a file that changed. A decode under way delivers the
     // file as it is after this call, not as it was. Main thread.
     static void forget(const QUrl& url);

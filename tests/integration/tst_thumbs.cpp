@@ -332,6 +332,31 @@ class TstThumbs : public QObject {
         QVERIFY2(arrived.first().endsWith(".png"), qPrintable(arrived.join(' ')));
     }
 
+    // Requests taken back before a worker was free are never decoded, though asked
+    // for last (which is served first); the others still arrive.
+    void takenBackRequestsNeverStart() {
+        const int workers = std::max(2, QThread::idealThreadCount());
+        QStringList wanted, dropped;
+        for (int i = 0; i < workers + 2; ++i) wanted << picture("png", QSize(1600, 1000));
+        for (int i = 0; i < 6; ++i) dropped << picture("png", QSize(1600, 1000));
+        QObject cell;
+        int arrived = 0, late = 0;
+        for (const QString& file : wanted)
+            Thumbs::load(QUrl::fromLocalFile(file), &cell, [&](const QImage&) { ++arrived; });
+        for (const QString& file : dropped)
+            Thumbs::load(QUrl::fromLocalFile(file), &cell, [&](const QImage&) { ++late; });
+        for (const QString& file : dropped) Thumbs::cancel(QUrl::fromLocalFile(file), &cell);
+        QTRY_COMPARE_WITH_TIMEOUT(arrived, wanted.size(), 60000);
+        QCOMPARE(late, 0);
+        for (const QString& file : dropped)
+            QVERIFY2(Thumbs::cached(QUrl::fromLocalFile(file)).isNull(), qPrintable(file));
+        // Asked again, it is made.
+        QImage again;
+        Thumbs::load(QUrl::fromLocalFile(dropped.first()), &cell,
+                     [&](const QImage& image) { again = image; });
+        QTRY_VERIFY_WITH_TIMEOUT(!again.isNull(), 30000);
+    }
+
     void movieFrames_data() {
         QTest::addColumn<QSize>("source");
         QTest::addColumn<int>("gop");

@@ -13,6 +13,7 @@
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/thumbs.h"
 #include "core/user_defaults.h"
 #include "support/fixed_prefs.h"
 #include "ui/shot_cell.h"
@@ -408,6 +409,34 @@ class TestShotGrid : public QObject {
         library.rescan(false);
         QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(0).pixmap.isNull(), 10000);
         QVERIFY(!s.model.cell(0).thumbFailed);
+    }
+
+    // A jump from the top to the end: the cells left behind take back what they
+    // asked for, so only pictures already being made there are made at all.
+    void jumpToTheEndTakesBackTheTop() {
+        QTemporaryDir dir;
+        QList<Shot> list;
+        QImage picture(1600, 1000, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        for (int i = 0; i < 90; ++i) {
+            const QString file = dir.filePath(QStringLiteral("%1.png").arg(i));
+            QVERIFY(picture.save(file));
+            list << Shot{QUrl::fromLocalFile(file), 1.7e9 - i};
+        }
+        Shown s(list);
+        QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+        s.grid.viewport()->repaint();
+        const int top = Thumbs::pending();
+        QVERIFY(top > 6);
+        s.grid.verticalScrollBar()->setValue(s.grid.verticalScrollBar()->maximum());
+        s.grid.viewport()->repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(89).pixmap.isNull(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(Thumbs::pending(), 0, 60000);
+        int made = 0;
+        for (int row = 0; row < top; ++row)
+            if (!Thumbs::cached(list.at(row).url).isNull()) ++made;
+        QVERIFY2(made <= std::max(2, QThread::idealThreadCount()),
+                 qPrintable(QString::number(made)));
     }
 
     // The cells' pictures stay within a budget: those of the least recently painted
