@@ -68,6 +68,7 @@ ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
     connect(&model_, &QAbstractItemModel::rowsMoved, this, &ShotGrid::rowsChanged);
     connect(&model_, &QAbstractItemModel::modelReset, this, &ShotGrid::rowsChanged);
     connect(&model_, &QAbstractItemModel::layoutChanged, this, &ShotGrid::rowsChanged);
+    connect(&model_, &QAbstractItemModel::dataChanged, this, &ShotGrid::dropStaleTip);
     connect(&selection_, &Selection::urlsChanged, viewport(), qOverload<>(&QWidget::update));
 
     animation_.setDuration(kAnimationMs);
@@ -165,10 +166,12 @@ void ShotGrid::scrollContentsBy(int, int) {
 }
 
 void ShotGrid::dropStaleTip() {
-    if (tip_.url.isEmpty()) return;
-    // Another file has come under the tooltip: it would name the wrong one.
+    if (tip_.text.isEmpty()) return;
+    // Another file has come under the tooltip (or one of the same name replaced
+    // it): it would name the wrong one, or date it wrongly.
     const bool shown = QToolTip::isVisible() && QToolTip::text() == tip_.text;
-    if (shown && urlAt(tip_.at) == tip_.url) return;
+    const QModelIndex under = indexAt(tip_.at);
+    if (shown && under.isValid() && model_.shot(under.row()) == tip_.shot) return;
     if (shown) QToolTip::hideText();
     tip_ = {};
 }
@@ -259,7 +262,7 @@ bool ShotGrid::viewportEvent(QEvent* event) {
             return true;
         }
         const Shot& shot = model_.shot(index.row());
-        tip_ = {shot.url, help->pos(), TipText::wrapped(ShotCell::tip(shot), QToolTip::font())};
+        tip_ = {shot, help->pos(), TipText::wrapped(ShotCell::tip(shot), QToolTip::font())};
         QToolTip::showText(help->globalPos(), tip_.text, viewport(), visualRect(index));
         return true;
     }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QVariantAnimation>
 
+#include "core/shot.h"
 #include "ui/drag_area.h"
 
 class Selection;
@@ -131,7 +132,7 @@ class ShotGrid : public QAbstractItemView {
     QPointer<QWidget> typingTarget_;
     // The tooltip last shown: for which file, where in the viewport, what it says.
     struct Tip {
-        QUrl url;
+        Shot shot;
         QPoint at;
         QString text;
     } tip_;

@@ -543,13 +543,18 @@ class TestShotGrid : public QObject {
         QTest::newRow("its file gone") << "ac" << false;
         QTest::newRow("new file last") << "abcn" << true;
         QTest::newRow("file after it gone") << "ab" << true;
+        QTest::newRow("its file replaced") << "aBc" << false;
     }
     void tipGoesWithItsFile() {
         QFETCH(QString, after);
         QFETCH(bool, stays);
         Shown s(shots(QStringLiteral("abc")));
         QVERIFY(s.showTip(1));
-        s.model.setShots(shots(after));
+        QList<Shot> next = shots(after);
+        // "B" is "b" written again: the same name, a later date.
+        for (Shot& shot : next)
+            if (shot.name() == u"B") shot = ::shot('b', 1.8e9);
+        s.model.setShots(next);
         QCoreApplication::processEvents();
         if (stays) {
             QVERIFY(QToolTip::isVisible());
