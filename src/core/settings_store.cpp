@@ -11,6 +11,7 @@ const QString kIncludeSubfolders = QStringLiteral("includeSubfolders");
 const QString kColumns = QStringLiteral("columns");
 const QString kVideoColumns = QStringLiteral("videoColumns");
 const QString kHotKey = QStringLiteral("hotKey");
+const QString kSearchText = QStringLiteral("searchText");
 }  // namespace
 
 Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
@@ -21,6 +22,7 @@ Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
     columns_ = d_.integer(kColumns).value_or(kDefaultColumns);
     videoColumns_ = d_.integer(kVideoColumns).value_or(kDefaultColumns);
     hotKey_ = d_.string(kHotKey).value_or(kDefaultHotKey);
+    searchText_ = d_.boolean(kSearchText).value_or(false);
 
     // Paths with Korean names may come precomposed from one side and decomposed from the other.
     const QString systemFolder = system_.systemDerivishotFolder();
@@ -78,6 +80,13 @@ void Settings::setHotKey(const QString& text) {
     hotKey_ = text;
     d_.setString(kHotKey, hotKey_);
     Q_EMIT hotKeyChanged();
+}
+
+void Settings::setSearchText(bool on) {
+    Q_EMIT willChange();
+    searchText_ = on;
+    d_.setBool(kSearchText, on);
+    Q_EMIT searchTextChanged();
 }
 
 QString Settings::folderName() const {

@@ -6,7 +6,7 @@
 class ScreenshotPrefs;
 class UserDefaults;
 
-// The five user settings, persisted in the program's defaults and published on
+// The user settings, persisted in the program's defaults and published on
 // every assignment (also when the value does not change).
 class Settings : public QObject {
     Q_OBJECT
@@ -17,6 +17,7 @@ class Settings : public QObject {
     Q_PROPERTY(
         qint64 videoColumns READ videoColumns WRITE setVideoColumns NOTIFY videoColumnsChanged)
     Q_PROPERTY(QString hotKey READ hotKey WRITE setHotKey NOTIFY hotKeyChanged)
+    Q_PROPERTY(bool searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
 
   public:
     static constexpr qint64 kDefaultColumns = 3;
@@ -41,12 +42,15 @@ class Settings : public QObject {
     qint64 columns() const { return columns_; }
     qint64 videoColumns() const { return videoColumns_; }
     const QString& hotKey() const { return hotKey_; }
+    // Whether the words in pictures are recognised and searched too.
+    bool searchText() const { return searchText_; }
 
     void setFolder(const QString& folder);
     void setIncludeSubfolders(bool on);
     void setColumns(qint64 n);
     void setVideoColumns(qint64 n);
     void setHotKey(const QString& text);
+    void setSearchText(bool on);
 
     QString folderName() const;
     static QString folderName(const QString& path);
@@ -62,6 +66,7 @@ class Settings : public QObject {
     void columnsChanged();
     void videoColumnsChanged();
     void hotKeyChanged();
+    void searchTextChanged();
 
   private:
     UserDefaults& d_;
@@ -71,4 +76,5 @@ class Settings : public QObject {
     qint64 columns_ = kDefaultColumns;
     qint64 videoColumns_ = kDefaultColumns;
     QString hotKey_;
+    bool searchText_ = false;
 };

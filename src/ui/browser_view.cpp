@@ -20,7 +20,9 @@
 
 #include "core/selection.h"
 #include "core/settings_store.h"
+#include "core/shot_filter.h"
 #include "core/shot_library.h"
+#include "core/text_indexer.h"
 #include "core/user_defaults.h"
 #include "ui/closure_menu_item.h"
 #include "ui/file_actions.h"
@@ -49,16 +51,6 @@ constexpr double kZoomStep = 0.2;
 constexpr int kNotch = 120;
 // Pixels of a Control-scroll on a touchpad per unit of magnification.
 constexpr double kPixelsPerMagnification = 250;
-
-// The search text without the blanks at its ends: spaces of every kind and
-// tabs, but not line breaks.
-QString trimBlanks(const QString& text) {
-    auto blank = [](QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; };
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && blank(text.at(begin))) ++begin;
-    while (end > begin && blank(text.at(end - 1))) --end;
-    return text.mid(begin, end - begin);
-}
 
 QColor faded(QColor c, qreal alpha) {
     c.setAlphaF(c.alphaF() * alpha);
@@ -225,6 +217,16 @@ QWidget* BrowserView::buildHeader() {
     return header;
 }
 
+void BrowserView::setTexts(const TextIndexer* texts) {
+    texts_ = texts;
+    if (!texts_) return;
+    // New words can bring a picture into what is being searched for.
+    connect(texts_, &TextIndexer::textsChanged, this, [this] {
+        if (!ShotFilter::query(query_).isEmpty()) refresh();
+    });
+    refresh();
+}
+
 void BrowserView::setRecordControls(QWidget* controls) {
     recordSlot_->addWidget(controls, 0, Qt::AlignVCenter);
 }
@@ -245,15 +247,14 @@ void BrowserView::setVideoTab(bool on) {
 }
 
 void BrowserView::refresh() {
-    const QString q = trimBlanks(query_).normalized(QString::NormalizationForm_C);
+    const QString q = ShotFilter::query(query_);
     QList<Shot> list;
     bool tabHasShots = false;
     for (const Shot& s : lib_.shots()) {
         if (s.isVideo() != videoTab_) continue;
         tabHasShots = true;
-        // Names may be stored decomposed (as some file systems do) and typed composed.
-        if (q.isEmpty() ||
-            s.name().normalized(QString::NormalizationForm_C).contains(q, Qt::CaseInsensitive))
+        if (ShotFilter::matches(q, s.name(),
+                                texts_ && !q.isEmpty() ? texts_->textOf(s.url) : QString()))
             list.push_back(s);
     }
 

@@ -20,6 +20,7 @@ class Selection;
 class Settings;
 class ShotGrid;
 class ShotListModel;
+class TextIndexer;
 class UserDefaults;
 
 // The whole content of the browser panel: the header with the search field and
@@ -57,6 +58,8 @@ class BrowserView : public QWidget {
     // Control with plus or minus.
     void magnify(Pinch::Phase phase, double magnification);
     const Pinch& pinch() const { return pinch_; }
+    // Lets the search match the words found in pictures too, while they are searched.
+    void setTexts(const TextIndexer* texts);
     // Puts the recording controls into the header, between the search field and the gear.
     void setRecordControls(QWidget* controls);
     ShotGrid* grid() const { return grid_; }
@@ -99,6 +102,7 @@ class BrowserView : public QWidget {
     int wheelAngle_ = 0;
     bool gridShown_ = false;
     QList<Shot> list_;
+    const TextIndexer* texts_ = nullptr;
 
     QWidget* header_ = nullptr;
     QLineEdit* search_ = nullptr;
