@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,6 +21,9 @@
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/text_index.h"
+#include "core/text_indexer.h"
+#include "core/text_recognizer.h"
 #include "core/thumbnail_cache.h"
 #include "core/thumbs.h"
 #include "core/updater.h"
@@ -28,8 +32,11 @@
 #include "ui/app_delegate.h"
 #include "ui/area_picker.h"
 #include "ui/browser_view.h"
+#include "ui/form_section.h"
 #include "ui/record_buttons.h"
 #include "ui/settings_view.h"
+#include "ui/shot_grid.h"
+#include "ui/text_search_row.h"
 #include "ui/update_alert.h"
 
 int main(int argc, char** argv) {
@@ -88,6 +95,11 @@ int main(int argc, char** argv) {
     // A recording running at quit is finished and named before the program ends.
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &recorder,
                      [&recorder] { recorder.finishNow(); });
+    // Reads nothing until "searchText" is first on.
+    TextIndexer texts(library, settings,
+                      {TextIndex::standardPath(), TextRecognizer::dataDirectory(),
+                       &Platform::lowerThreadPriority});
+    QObject::connect(&recorder, &Recorder::isRecordingChanged, &texts, &TextIndexer::setRecording);
     const BundleInfo bundle = BundleInfo::running();
     Updater updater(bundle, defaults, Platform::makeUpdateInstaller(bundle));
     updater.alert = showUpdateAlert;
@@ -106,13 +118,20 @@ int main(int argc, char** argv) {
             },
             hide);
         view->setRecordControls(new RecordButtons(recorder, hide, view));
+        view->setTexts(&texts);
+        // Scrolling has the CPU to itself.
+        QObject::connect(view->grid()->verticalScrollBar(), &QScrollBar::valueChanged, &texts,
+                         [&texts] { texts.noteScrolling(); });
         view->setFocusProxy(view->searchField());
         if (BrowserPanel* panel = owner.panel()) panel->setHeader(view->header());
         return view;
     });
     delegate.hotKey = &hotKey;
     delegate.makeSettings = [&] {
-        return new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
+        auto* view =
+            new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
+        view->folderSection()->addRow(new TextSearchRow(settings, texts));
+        return view;
     };
     delegate.setRecorder(&recorder);
     delegate.setUpdater(&updater);

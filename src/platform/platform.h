@@ -47,6 +47,8 @@ void keepOffTaskbar(QWindow* window);
 std::unique_ptr<HotKeyBackend> makeHotKeyBackend();
 // Starting `program` at login.
 std::unique_ptr<LoginItem> makeLoginItem(const QString& program);
+// Makes the calling thread take CPU and disk time only when nobody else wants it.
+void lowerThreadPriority();
 // Whether a window's transparent pixels show what lies beneath it.
 bool translucentWindows();
 }  // namespace Platform
