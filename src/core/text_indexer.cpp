@@ -60,6 +60,7 @@ void TextIndexer::apply() {
     if (!problem_.isEmpty()) return;
     if (!worker_) {
         worker_ = std::make_unique<TextWorker>(setup_, this);
+        worker_->setObjectName(QStringLiteral("zivozorid.text"));
         updatePause();
         worker_->start(QThread::IdlePriority);
     }

@@ -40,6 +40,9 @@ class TextIndexer : public QObject {
     // Whether pictures are waiting to be read (and reading is not impossible).
     bool busy() const { return enabled() && problem_.isEmpty() && done_ < total_; }
 
+    // Whether a picture is being read at this moment.
+    bool reading() const { return worker_ && worker_->isReading(); }
+
     void setRecording(bool on);
     // Called for every scroll step of the grid.
     void noteScrolling();

@@ -55,8 +55,18 @@ void TextWorker::post(std::function<void(TextIndexer&)> report) {
         indexer, [indexer, report = std::move(report)] { report(*indexer); }, Qt::QueuedConnection);
 }
 
+bool TextWorker::isReading() const {
+    const std::lock_guard lock(mutex_);
+    return reading_;
+}
+
 bool TextWorker::hasWork() const {
     return quit_ || !recheck_.isEmpty() || (running_ && !paused_ && !jobs_.isEmpty());
+}
+
+void TextWorker::setReading(bool on) {
+    const std::lock_guard lock(mutex_);
+    reading_ = on;
 }
 
 bool TextWorker::keepGoing() {
@@ -121,7 +131,9 @@ void TextWorker::run() {
             post([job](TextIndexer& indexer) { indexer.skipped(job.path); });
             continue;
         }
+        setReading(true);
         const TextRecognizer::Result result = recognizer.recognizeFile(job.path, keepGoing);
+        setReading(false);
         if (result.outcome == TextRecognizer::Outcome::Cancelled) continue;
         // A file rewritten or deleted while it was read has nothing to keep.
         if (FileStamp::of(job.path) != job.stamp) {

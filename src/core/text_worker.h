@@ -43,6 +43,8 @@ class TextWorker : public QThread {
     void setPaused(bool on);
     // Entries of these paths are dropped when their file is gone or changed.
     void recheck(QStringList paths);
+    // Whether a picture is being read at this moment (also while paused in it).
+    bool isReading() const;
 
   protected:
     void run() override;
@@ -51,6 +53,7 @@ class TextWorker : public QThread {
     // Runs `report` on the indexer's thread.
     void post(std::function<void(TextIndexer&)> report);
     bool keepGoing();
+    void setReading(bool on);
     bool hasWork() const;
 
     const Setup setup_;
@@ -66,4 +69,5 @@ class TextWorker : public QThread {
     bool running_ = false;
     bool paused_ = false;
     bool quit_ = false;
+    bool reading_ = false;
 };

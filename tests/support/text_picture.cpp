@@ -14,7 +14,7 @@ QStringList lines() {
             QStringLiteral("Settings Privacy Security Network")};
 }
 
-QImage make(QSize size, double scale) {
+QImage make(QSize size, double scale, int repeats) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(236, 236, 236));
     QPainter painter(&image);
@@ -30,13 +30,14 @@ QImage make(QSize size, double scale) {
     constexpr int kGreys[] = {30, 30, 110, 20, 60, 30};
     QFont font(QStringLiteral("Noto Sans CJK KR"));
     int y = window.top() + int(70 * scale);
-    const QStringList texts = lines();
+    QStringList texts;
+    for (int i = 0; i < repeats; ++i) texts += lines();
     for (qsizetype i = 0; i < texts.size(); ++i) {
         font.setPixelSize(int(kPixelSizes[i % 6] * scale));
         painter.setFont(font);
         painter.setPen(QColor(kGreys[i % 6], kGreys[i % 6], kGreys[i % 6]));
         painter.drawText(window.left() + int(24 * scale), y, texts[i]);
-        y += int(34 * scale);
+        y += int((repeats > 1 ? 22 : 34) * scale);
     }
     return image;
 }

@@ -13,7 +13,9 @@ QStringList lines();
 
 // A window-like picture of `size` holding lines(), its letters as tall as a
 // desktop's at `scale` (1 for an ordinary screen, 2 for a high-density one).
-QImage make(QSize size, double scale);
+// With `repeats` > 1 the lines come that many times over, for a full page that
+// takes a while to read.
+QImage make(QSize size, double scale, int repeats = 1);
 
 // Every word of lines() that `found` holds, ignoring case.
 int wordsFound(const QString& found);

@@ -97,6 +97,7 @@ class TestSettings : public QObject {
         QCOMPARE(s.columns(), qint64(3));
         QCOMPARE(s.videoColumns(), qint64(3));
         QCOMPARE(s.hotKey(), QStringLiteral("opt+cmd+s"));
+        QCOMPARE(s.searchText(), false);
         QCOMPARE(s.folderName(), QStringLiteral("Screenshots"));
         QCOMPARE(log_, QStringList());
         QVERIFY(d.keys().isEmpty());
@@ -110,7 +111,7 @@ class TestSettings : public QObject {
     void storedValuesAreRead() {
         writeStore(
             "{\"folder\": \"/home/a/Shots\", \"includeSubfolders\": false, \"columns\": 5,"
-            " \"videoColumns\": 2, \"hotKey\": \"ctrl+shift+space\"}");
+            " \"videoColumns\": 2, \"hotKey\": \"ctrl+shift+space\", \"searchText\": true}");
         system_.folder = "/home/a/Shots";
         UserDefaults d(path_);
         const Settings s(d, system_);
@@ -119,6 +120,7 @@ class TestSettings : public QObject {
         QCOMPARE(s.columns(), qint64(5));
         QCOMPARE(s.videoColumns(), qint64(2));
         QCOMPARE(s.hotKey(), QStringLiteral("ctrl+shift+space"));
+        QCOMPARE(s.searchText(), true);
         QCOMPARE(log_, QStringList());
     }
 
@@ -139,6 +141,8 @@ class TestSettings : public QObject {
             << "includeSubfolders" << QByteArray("0") << QVariant(true) << QVariant(false);
         QTest::newRow("hotKey as integer")
             << "hotKey" << QByteArray("5") << QVariant("opt+cmd+s") << QVariant("cmd+5");
+        QTest::newRow("searchText as string")
+            << "searchText" << QByteArray("\"true\"") << QVariant(false) << QVariant(true);
         QTest::newRow("folder as bool")
             << "folder" << QByteArray("false") << QVariant("/home/a/Pictures/Screenshots")
             << QVariant("/tmp");
@@ -215,6 +219,8 @@ class TestSettings : public QObject {
         QTest::newRow("hotKey unparsable")
             << "hotKey" << QVariant("not a+key++") << "\"not a+key++\"";
         QTest::newRow("hotKey empty") << "hotKey" << QVariant("") << "\"\"";
+        QTest::newRow("searchText") << "searchText" << QVariant(true) << "true";
+        QTest::newRow("searchText off") << "searchText" << QVariant(false) << "false";
     }
     void assignment() {
         QFETCH(QString, field);
@@ -242,6 +248,7 @@ class TestSettings : public QObject {
         connect(&s, &Settings::columnsChanged, this, changedSlot);
         connect(&s, &Settings::videoColumnsChanged, this, changedSlot);
         connect(&s, &Settings::hotKeyChanged, this, changedSlot);
+        connect(&s, &Settings::searchTextChanged, this, changedSlot);
 
         QVERIFY(property.write(&s, value));
         d.flush();

@@ -1,0 +1,302 @@
+// The background reader of the library's pictures, with the real library over a
+// scratch folder, the real recogniser and index, and the settings row.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "core/settings_store.h"
+#include "core/shot_library.h"
+#include "core/text_index.h"
+#include "core/text_indexer.h"
+#include "core/text_recognizer.h"
+#include "core/user_defaults.h"
+#include "platform/platform.h"
+#include "support/fixed_prefs.h"
+#include "support/shot_files.h"
+#include "support/text_picture.h"
+#include "ui/text_search_row.h"
+
+namespace {
+
+constexpr int kReadMs = 120000;  // generous: the machine may be busy
+
+struct Env {
+    QTemporaryDir home;
+    QString folder = home.filePath("shots");
+    QString indexPath = home.filePath("cache/zivozorid/texts.sqlite");
+    UserDefaults store{home.filePath("defaults.json")};
+    FixedPrefs system{folder};
+    Settings settings{store, system};
+    Library library{settings, nullptr};
+
+    Env() { QDir().mkpath(folder); }
+
+    // At the program's own priority only where that is tested: on a busy machine an
+    // idle-class thread may wait long for its turn.
+    std::unique_ptr<TextIndexer> indexer(QString dataDir = TextRecognizer::dataDirectory(),
+                                         std::function<void()> lowerPriority = {}) {
+        return std::make_unique<TextIndexer>(library, settings,
+                                             TextWorker::Setup{indexPath, dataDir, lowerPriority});
+    }
+    QString path(const QString& name) const { return folder + u'/' + name; }
+    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
+    // Written one after the other, so the dates order them as written.
+    bool write(const QString& name, const QImage& image) {
+        const QString staging = home.filePath(name);
+        if (!image.save(staging, "PNG")) return false;
+        QFile::remove(path(name));
+        return QFile::rename(staging, path(name));
+    }
+    bool scanned(qsizetype count) {
+        library.rescan();
+        return QTest::qWaitFor([&] { return library.shots().size() == count; }, 10000);
+    }
+    QStringList indexed() const {
+        QStringList paths;
+        for (const TextIndex::Entry& entry : TextIndex(indexPath).entries())
+            paths.push_back(QFileInfo(entry.path).fileName());
+        paths.sort();
+        return paths;
+    }
+};
+
+QImage blank() {
+    QImage image(800, 500, QImage::Format_RGB32);
+    image.fill(QColor(200, 220, 240));
+    return image;
+}
+
+// The recogniser's thread, found by its name: its id, or 0.
+pid_t workerThread() {
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "zivozorid.text")
+            return pid_t(task.toInt());
+    }
+    return 0;
+}
+
+// CPU time of a thread so far, in clock ticks.
+qint64 cpuTicks(pid_t tid) {
+    QFile stat(QString("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // Fields after the name, which is in parentheses and may hold spaces.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.value(11).toLongLong() + fields.value(12).toLongLong();  // utime, stime
+}
+
+// Whether the thread takes no CPU time over `ms`.
+bool idleFor(pid_t tid, int ms) {
+    const qint64 before = cpuTicks(tid);
+    QTest::qWait(ms);
+    return cpuTicks(tid) - before <= 1;
+}
+
+}  // namespace
+
+class TstTextIndexer : public QObject {
+    Q_OBJECT
+  private Q_SLOTS:
+    // Off, as it starts out: nothing is read, no thread and no index file.
+    void offReadsNothing() {
+        Env env;
+        QVERIFY(env.write("page.png", TextPicture::make({1440, 900}, 1)));
+        auto indexer = env.indexer();
+        TextSearchRow row(env.settings, *indexer);
+        QVERIFY(env.scanned(1));
+        QCoreApplication::processEvents();
+        QVERIFY(!indexer->enabled());
+        QCOMPARE(workerThread(), 0);
+        QVERIFY(!QFile::exists(env.indexPath));
+        QCOMPARE(indexer->textOf(env.url("page.png")), QString());
+        QVERIFY(!row.toggle()->isChecked());
+        QCOMPARE(row.progressText(), QString());
+    }
+
+    // Newest first, pictures only; the row counts; what is found outlives the
+    // program; off, the words are not searched but kept.
+    void readsNewestFirstAndKeeps() {
+        Env env;
+        QVERIFY(ShotFiles::write(env.path("clip.mov"), "not really a movie"));
+        QVERIFY(env.write("older.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.write("newer.png", TextPicture::make({2880, 1800}, 2)));
+        QVERIFY(env.scanned(3));
+        QCOMPARE(env.library.shots().first().name(), QString("newer"));
+
+        auto indexer = env.indexer();
+        TextSearchRow row(env.settings, *indexer);
+        QStringList order;
+        connect(indexer.get(), &TextIndexer::textsChanged, this, [&] {
+            for (const QString& name : {QString("older.png"), QString("newer.png")})
+                if (!order.contains(name) && !indexer->textOf(env.url(name)).isEmpty())
+                    order.push_back(name);
+        });
+        QStringList progress;
+        connect(indexer.get(), &TextIndexer::progressChanged, this, [&] {
+            if (!row.progressText().isEmpty() && !progress.contains(row.progressText()))
+                progress.push_back(row.progressText());
+        });
+        row.toggle()->click();
+        QVERIFY(env.settings.searchText());
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 2, kReadMs);
+        QCOMPARE(indexer->total(), 2);
+        QCOMPARE(order, (QStringList{"newer.png", "older.png"}));
+        QCOMPARE(progress, (QStringList{"0 / 2", "1 / 2"}));
+        QCOMPARE(row.progressText(), QString());
+        QVERIFY(indexer->textOf(env.url("newer.png")).contains("Invoice"));
+        QCOMPARE(indexer->textOf(env.url("clip.mov")), QString());
+        QCOMPARE(env.indexed(), (QStringList{"newer.png", "older.png"}));
+
+        env.settings.setSearchText(false);
+        QCOMPARE(indexer->textOf(env.url("newer.png")), QString());
+        QCOMPARE(env.indexed(), (QStringList{"newer.png", "older.png"}));
+
+        // The next run finds them in the index: paused throughout, it reads nothing.
+        indexer.reset();
+        indexer = env.indexer();
+        indexer->setRecording(true);
+        env.settings.setSearchText(true);
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 2, 10000);
+        QVERIFY(indexer->textOf(env.url("older.png")).contains(QString("결제가")));
+        QVERIFY(!indexer->reading());
+    }
+
+    // Files gone or rewritten while the program was away lose their words.
+    void dropsWhatChanged() {
+        Env env;
+        QVERIFY(env.write("stays.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.write("goes.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.write("changes.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.scanned(3));
+        env.settings.setSearchText(true);
+        auto indexer = env.indexer();
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 3, kReadMs);
+        indexer.reset();
+
+        QVERIFY(QFile::remove(env.path("goes.png")));
+        QVERIFY(env.write("changes.png", blank()));
+        QVERIFY(env.scanned(2));
+        indexer = env.indexer();
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 2, kReadMs);
+        QCOMPARE(indexer->textOf(env.url("changes.png")), QString());
+        QVERIFY(!indexer->textOf(env.url("stays.png")).isEmpty());
+        QTRY_COMPARE(env.indexed(), (QStringList{"changes.png", "stays.png"}));
+
+        // And while it runs: a file leaving the folder leaves the index.
+        QVERIFY(QFile::remove(env.path("stays.png")));
+        QVERIFY(env.scanned(1));
+        QTRY_COMPARE(env.indexed(), QStringList{"changes.png"});
+    }
+
+    // A picture deleted before its turn is passed over; nothing is kept of it.
+    void deletedBeforeItsTurn() {
+        Env env;
+        QVERIFY(env.write("a.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.write("b.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.scanned(2));
+        auto indexer = env.indexer();
+        indexer->setRecording(true);
+        env.settings.setSearchText(true);
+        QTRY_VERIFY(workerThread() != 0);
+        QVERIFY(QFile::remove(env.path("b.png")));
+        indexer->setRecording(false);
+        QTRY_COMPARE_WITH_TIMEOUT(env.indexed(), QStringList{"a.png"}, kReadMs);
+        QVERIFY(env.scanned(1));
+        QTRY_COMPARE(indexer->done(), 1);
+        QCOMPARE(indexer->total(), 1);
+    }
+
+    // The thread yields to everything: idle CPU class and idle disk class, and
+    // a recording or a scroll stops it within the picture it is reading.
+    void staysOutOfTheWay() {
+        Env env;
+        QVERIFY(env.write("page.png", TextPicture::make({2880, 1800}, 2, 5)));
+        QVERIFY(env.scanned(1));
+        auto indexer = env.indexer(TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority);
+        env.settings.setSearchText(true);
+        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        const pid_t tid = workerThread();
+        QVERIFY(tid != 0);
+        QCOMPARE(sched_getscheduler(tid), SCHED_IDLE);
+        QCOMPARE(int(syscall(SYS_ioprio_get, 1, tid)) >> 13, 3);  // IOPRIO_CLASS_IDLE
+        QCOMPARE(sched_getscheduler(0), SCHED_OTHER);             // this thread is not touched
+
+        for (const bool recording : {true, false}) {
+            // Running (it gets CPU time whenever the machine has some to spare)...
+            QVERIFY(QTest::qWaitFor([&] { return !idleFor(tid, 250); }, 30000));
+            // ...then held: pauses take hold between words, after the page's layout.
+            indexer->setRecording(recording);
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    if (!recording) indexer->noteScrolling();
+                    return idleFor(tid, 250);
+                },
+                10000));
+            QVERIFY2(indexer->reading(), "the page was finished instead of paused");
+            indexer->setRecording(false);
+        }
+        // The scroll's pause ends by itself.
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 1, kReadMs);
+        QVERIFY(!indexer->reading());
+    }
+
+    // Off in the middle: the picture under way is dropped at once; what was
+    // finished stays, and comes back without being read again.
+    void switchedOffMidway() {
+        Env env;
+        QVERIFY(env.write("first.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.write("long.png", TextPicture::make({2880, 1800}, 2, 5)));
+        QVERIFY(env.scanned(2));
+        auto indexer = env.indexer();
+        env.settings.setSearchText(true);
+        // The long page comes first (newest); let it run, then switch off.
+        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        env.settings.setSearchText(false);
+        QTRY_VERIFY_WITH_TIMEOUT(!indexer->reading(), 2000);
+        QCOMPARE(indexer->done(), 0);
+        QCOMPARE(env.indexed(), QStringList{});
+
+        // On again, with only the short page left to find.
+        QVERIFY(QFile::remove(env.path("long.png")));
+        QVERIFY(env.scanned(1));
+        env.settings.setSearchText(true);
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 1, kReadMs);
+        env.settings.setSearchText(false);
+        env.settings.setSearchText(true);
+        QCOMPARE(indexer->done(), 1);
+        QVERIFY(!indexer->textOf(env.url("first.png")).isEmpty());
+    }
+
+    // Without the trained data the row says why; nothing starts, nothing breaks.
+    void missingData() {
+        Env env;
+        QVERIFY(env.write("page.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.scanned(1));
+        QTemporaryDir empty;
+        auto indexer = env.indexer(empty.path());
+        TextSearchRow row(env.settings, *indexer);
+        QCOMPARE(row.problemText(), QString());
+        row.toggle()->click();
+        QVERIFY(row.problemText().contains("tesseract-ocr-kor"));
+        QCOMPARE(row.problemText(), indexer->problem());
+        QCOMPARE(row.progressText(), QString());
+        QCOMPARE(workerThread(), 0);
+        QCOMPARE(indexer->textOf(env.url("page.png")), QString());
+        // Off, the reason goes with it.
+        row.toggle()->click();
+        QVERIFY(!env.settings.searchText());
+        QCOMPARE(row.problemText(), QString());
+    }
+};
+
+QTEST_MAIN(TstTextIndexer)
+#include "tst_text_indexer.moc"
