@@ -16,25 +16,40 @@ namespace {
 
 const QString kMemory = QStringLiteral(":memory:");
 
-bool run(QSqlDatabase& db, const QString& statement) {
+// SQLite's result codes for a good file that cannot be had now: another
+// connection holds it, or it may only be read.
+bool unavailable(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code == QStringLiteral("5") || code == QStringLiteral("6") ||
+           code == QStringLiteral("8");
+}
+
+TextIndex::Opened run(QSqlDatabase& db, const QString& statement) {
     QSqlQuery query(db);
-    if (query.exec(statement)) return true;
+    if (query.exec(statement)) return TextIndex::Opened::Ok;
     qCDebug(lcText) << "index:" << statement << query.lastError().text();
-    return false;
+    return unavailable(query.lastError()) ? TextIndex::Opened::Unavailable
+                                          : TextIndex::Opened::Damaged;
 }
 
 // Opening succeeds on any file; whether it is an index of ours shows on first use.
-bool usable(QSqlDatabase& db) {
-    QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
-        check.value(0).toString() != QStringLiteral("ok"))
-        return false;
-    check.finish();
-    return run(db, QStringLiteral("CREATE TABLE IF NOT EXISTS texts ("
-                                  "path TEXT PRIMARY KEY, size INTEGER NOT NULL, "
-                                  "mtime INTEGER NOT NULL, text TEXT NOT NULL, "
-                                  "version INTEGER NOT NULL)")) &&
-           run(db, QStringLiteral("SELECT path, size, mtime, text, version FROM texts LIMIT 1"));
+TextIndex::Opened check(QSqlDatabase& db) {
+    for (const QString& statement :
+         // A lost last write costs one picture read again, never a damaged file.
+         {QStringLiteral("PRAGMA synchronous=NORMAL"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS texts ("
+                         "path TEXT PRIMARY KEY, size INTEGER NOT NULL, "
+                         "mtime INTEGER NOT NULL, text TEXT NOT NULL, "
+                         "version INTEGER NOT NULL)"),
+          QStringLiteral("SELECT path, size, mtime, text, version FROM texts LIMIT 1")})
+        if (const TextIndex::Opened opened = run(db, statement); opened != TextIndex::Opened::Ok)
+            return opened;
+    QSqlQuery quick(db);
+    if (!quick.exec(QStringLiteral("PRAGMA quick_check")) || !quick.next())
+        return unavailable(quick.lastError()) ? TextIndex::Opened::Unavailable
+                                              : TextIndex::Opened::Damaged;
+    return quick.value(0).toString() == QStringLiteral("ok") ? TextIndex::Opened::Ok
+                                                             : TextIndex::Opened::Damaged;
 }
 
 void removeFiles(const QString& file) {
@@ -54,33 +69,34 @@ TextIndex::TextIndex(const QString& path) {
     static std::atomic<int> serial{0};
     connection_ = QStringLiteral("zivozorid.texts.%1").arg(serial++);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (open(path)) {
-        onDisk_ = true;
-        return;
+    Opened opened = open(path);
+    if (opened == Opened::Damaged) {
+        // Not ours, truncated or damaged: what it held can be found again.
+        qCDebug(lcText) << "index unusable, starting a new one:" << path;
+        close();
+        removeFiles(path);
+        opened = open(path);
     }
-    // Not ours, truncated or damaged: what it held can be found again.
-    qCDebug(lcText) << "index unusable, starting a new one:" << path;
-    close();
-    removeFiles(path);
-    if (open(path)) {
-        onDisk_ = true;
-        return;
+    // Unwritable, or held by another program: this session keeps its own in memory.
+    onDisk_ = opened == Opened::Ok;
+    if (!onDisk_) {
+        close();
+        open(kMemory);
     }
-    close();
-    open(kMemory);
 }
 
 TextIndex::~TextIndex() {
     close();
 }
 
-bool TextIndex::open(const QString& file) {
+TextIndex::Opened TextIndex::open(const QString& file) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(file);
-    if (!db.open()) return false;
-    // A lost last write costs one picture recognised again, never a damaged file.
-    run(db, QStringLiteral("PRAGMA synchronous=NORMAL"));
-    return usable(db);
+    // Another holder of the file is not waited for: the caller is a thread that
+    // quits at once when asked.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    if (!db.open()) return unavailable(db.lastError()) ? Opened::Unavailable : Opened::Damaged;
+    return check(db);
 }
 
 void TextIndex::close() {
@@ -114,7 +130,8 @@ bool TextIndex::put(const Entry& entry) {
     query.addBindValue(entry.path);
     query.addBindValue(entry.stamp.size);
     query.addBindValue(entry.stamp.modifiedNs);
-    query.addBindValue(entry.text);
+    // A null text would be bound as NULL: a picture without words has an empty one.
+    query.addBindValue(entry.text.isNull() ? QStringLiteral("") : entry.text);
     query.addBindValue(entry.version);
     if (query.exec()) return true;
     qCDebug(lcText) << "index write failed:" << query.lastError().text();

@@ -19,6 +19,8 @@ class TextIndex {
         int version = 0;
     };
 
+    enum class Opened { Ok, Unavailable, Damaged };
+
     // $XDG_CACHE_HOME/zivozorid/texts.sqlite
     static QString standardPath();
 
@@ -35,7 +37,7 @@ class TextIndex {
     void remove(const QStringList& paths);
 
   private:
-    bool open(const QString& file);
+    Opened open(const QString& file);
     void close();
 
     QString connection_;

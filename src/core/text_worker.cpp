@@ -78,15 +78,9 @@ bool TextWorker::keepGoing() {
 void TextWorker::run() {
     if (setup_.lowerPriority) setup_.lowerPriority();
     TextIndex index(setup_.indexPath);
-    QList<TextIndex::Entry> stored = index.entries();
-    // What was recognised of files that have changed since is of no use.
-    QStringList stale;
-    for (qsizetype i = stored.size() - 1; i >= 0; --i)
-        if (FileStamp::of(stored[i].path) != stored[i].stamp) {
-            stale.push_back(stored[i].path);
-            stored.removeAt(i);
-        }
-    if (!stale.isEmpty()) index.remove(stale);
+    // Entries of files gone or changed since are dropped or redone as the indexer
+    // compares them with the library.
+    const QList<TextIndex::Entry> stored = index.entries();
     post([stored](TextIndexer& indexer) { indexer.loaded(stored); });
 
     TextRecognizer recognizer;

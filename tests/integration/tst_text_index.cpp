@@ -45,12 +45,16 @@ class TstTextIndex : public QObject {
             QVERIFY(index.put(entry("/p/b.png", "Invoice")));
             QVERIFY(index.put(entry("/p/a.png", "replaced", 11)));
             QVERIFY(index.put(entry("/p/it's \"odd\".png", "quoted")));
+            // Pictures without words are kept too, so they are not read again.
+            QVERIFY(index.put(entry("/p/blank.png", QString())));
             index.remove({"/p/b.png", "/p/never.png"});
         }
         TextIndex again(file);
-        QCOMPARE(texts(again), (QStringList{"/p/a.png=replaced", "/p/it's \"odd\".png=quoted"}));
-        const TextIndex::Entry a =
-            again.entries().value(again.entries()[0].path == "/p/a.png" ? 0 : 1);
+        QCOMPARE(texts(again),
+                 (QStringList{"/p/a.png=replaced", "/p/blank.png=", "/p/it's \"odd\".png=quoted"}));
+        TextIndex::Entry a;
+        for (const TextIndex::Entry& e : again.entries())
+            if (e.path == "/p/a.png") a = e;
         QCOMPARE(a.stamp.size, 11);
         QCOMPARE(a.stamp.modifiedNs, 1700000000LL * 1000000000);
         QCOMPARE(a.version, 1);
@@ -101,6 +105,34 @@ class TstTextIndex : public QObject {
         QVERIFY(texts(index).contains("/p/new.png=fresh"));
         TextIndex again(file);
         QVERIFY(texts(again).contains("/p/new.png=fresh"));
+    }
+
+    // Another program holding the file: left alone, and this session goes on in memory.
+    void heldByAnother() {
+        QTemporaryDir tmp;
+        const QString file = tmp.filePath("texts.sqlite");
+        {
+            TextIndex index(file);
+            QVERIFY(index.put(entry("/p/a.png", "kept")));
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            db.setDatabaseName(file);
+            QVERIFY(db.open());
+            QSqlQuery hold(db);
+            QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+            {
+                TextIndex index(file);
+                QVERIFY(!index.onDisk());
+                QVERIFY(index.put(entry("/p/b.png", "in memory")));
+            }
+            QVERIFY(hold.exec("ROLLBACK"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+        TextIndex index(file);
+        QVERIFY(index.onDisk());
+        QCOMPARE(texts(index), QStringList{"/p/a.png=kept"});
     }
 
     // A cache folder that cannot be written: the index lives in memory.

@@ -215,21 +215,32 @@ class TstTextIndexer : public QObject {
         QCOMPARE(indexer->total(), 1);
     }
 
-    // The thread yields to everything: idle CPU class and idle disk class, and
-    // a recording or a scroll stops it within the picture it is reading.
-    void staysOutOfTheWay() {
+    // The thread yields to everything: idle CPU class and idle disk class.
+    void yieldsToEverything() {
         Env env;
-        QVERIFY(env.write("page.png", TextPicture::make({2880, 1800}, 2, 5)));
+        QVERIFY(env.write("page.png", TextPicture::make({1440, 900}, 1)));
         QVERIFY(env.scanned(1));
         auto indexer = env.indexer(TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority);
         env.settings.setSearchText(true);
-        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading() || indexer->done() == 1, 10000);
         const pid_t tid = workerThread();
         QVERIFY(tid != 0);
         QCOMPARE(sched_getscheduler(tid), SCHED_IDLE);
         QCOMPARE(int(syscall(SYS_ioprio_get, 1, tid)) >> 13, 3);  // IOPRIO_CLASS_IDLE
         QCOMPARE(sched_getscheduler(0), SCHED_OTHER);             // this thread is not touched
+    }
 
+    // A recording or a scroll holds the reader within the picture it is reading.
+    // (At the ordinary priority here, so that a busy machine cannot pass for a pause.)
+    void pausedWhileRecordingOrScrolling() {
+        Env env;
+        QVERIFY(env.write("page.png", TextPicture::make({2880, 1800}, 2, 5)));
+        QVERIFY(env.scanned(1));
+        auto indexer = env.indexer();
+        env.settings.setSearchText(true);
+        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        const pid_t tid = workerThread();
+        QVERIFY(tid != 0);
         for (const bool recording : {true, false}) {
             // Running (it gets CPU time whenever the machine has some to spare)...
             QVERIFY(QTest::qWaitFor([&] { return !idleFor(tid, 250); }, 30000));

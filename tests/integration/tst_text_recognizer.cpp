@@ -1,6 +1,7 @@
 // Text recognition with the real libtesseract and the system's Korean and
 // English data, on pictures painted at test time.
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -113,15 +114,20 @@ class TstTextRecognizer : public QObject {
 
     // Giving up is asked between words and ends the picture there.
     void cancelled() {
-        const QImage image = TextPicture::make({2880, 1800}, 2);
+        const QImage image = TextPicture::make({2880, 1800}, 2, 2);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(recognizer_.recognize(image).text.contains(QStringLiteral("Invoice")));
+        const qint64 whole = clock.restart();
         int asked = 0;
-        const TextRecognizer::Result result = recognizer_.recognize(image, [&asked] {
-            ++asked;
-            return false;
-        });
+        const TextRecognizer::Result result =
+            recognizer_.recognize(image, [&asked] { return ++asked < 3; });
+        const qint64 cut = clock.elapsed();
         QCOMPARE(result.outcome, TextRecognizer::Outcome::Cancelled);
-        QCOMPARE(asked, 1);
+        QCOMPARE(asked, 3);
         QCOMPARE(result.text, QString());
+        // Only the page's layout and three words were read.
+        QVERIFY2(cut < whole / 2, qPrintable(QString("%1 of %2 ms").arg(cut).arg(whole)));
         // The recogniser is still good for the next picture.
         QVERIFY(recognizer_.recognize(image).text.contains(QStringLiteral("Invoice")));
     }
