@@ -23,10 +23,12 @@
 #include "core/shot_filter.h"
 #include "core/shot_library.h"
 #include "core/text_indexer.h"
+#include "core/thumbs.h"
 #include "core/user_defaults.h"
 #include "ui/closure_menu_item.h"
 #include "ui/file_actions.h"
 #include "ui/file_drag.h"
+#include "ui/hidden_release.h"
 #include "ui/preview_window.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
@@ -124,6 +126,10 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
 
     model_ = new ShotListModel(this);
     grid_ = new ShotGrid(*model_, sel_, this);
+    new HiddenRelease(this, kReleaseAfterMs, [this] {
+        model_->releasePictures();
+        Thumbs::releaseMemory();
+    });
     actions_ = new FileActions(lib_, sel_, this);
     grid_->setTypingTarget(search_);
     search_->installEventFilter(this);

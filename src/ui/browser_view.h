@@ -31,6 +31,8 @@ class BrowserView : public QWidget {
   public:
     static constexpr qint64 kMinColumns = 1;
     static constexpr qint64 kMaxColumns = 8;
+    // Hidden this long, the panel gives back what its pictures hold.
+    static constexpr int kReleaseAfterMs = 30000;
     static inline const QString kVideoTabKey = QStringLiteral("videoTab");
 
     BrowserView(Library& lib, Settings& settings, Selection& sel, UserDefaults& d,

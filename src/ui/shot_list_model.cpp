@@ -212,3 +212,7 @@ void ShotListModel::trim(qint64 budget, quint64 now) const {
         oldest->delivered = QImage();
     }
 }
+
+void ShotListModel::releasePictures() {
+    trim(0, std::numeric_limits<quint64>::max());
+}

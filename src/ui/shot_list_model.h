@@ -63,6 +63,8 @@ class ShotListModel : public QAbstractListModel {
     // least recently painted cells first but never of one painted at `now`.
     void trim(qint64 budget, quint64 now) const;
     qint64 pictureBytes() const;
+    // Drops every picture the cells hold; painted again, they take them anew.
+    void releasePictures();
     // How many shown rows have a cell so far, that is, have been on screen.
     qsizetype cellCount() const { return cells_.size(); }
 
