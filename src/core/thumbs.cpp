@@ -206,6 +206,10 @@ void Thumbs::waitForDiskWrites() {
     if (IdleLane* writes = state().writes.get()) writes->waitForDone();
 }
 
+void Thumbs::setNewestFirst(bool newest) {
+    queue().setNewestFirst(newest);
+}
+
 void Thumbs::releaseMemory() {
     state().cache.clear();
 }

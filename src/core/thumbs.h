@@ -46,6 +46,10 @@ class Thumbs {
     // Blocks until the thumbnails made so far are on disk (or given up).
     static void waitForDiskWrites();
 
+    // With false, requests are served first come, first served, as before they
+    // were served newest first; for comparisons in the benchmarks. Main thread.
+    static void setNewestFirst(bool newest);
+
     // Empties the memory cache, as when nothing is shown for a while.
     static void releaseMemory();
 

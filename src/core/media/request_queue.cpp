@@ -8,7 +8,10 @@ RequestQueue::RequestQueue(QThreadPool* pool) : pool_(pool) {}
 
 RequestQueue::Ticket RequestQueue::push(Job job, bool heavy) {
     const Ticket ticket = ++lastTicket_;
-    waiting_.push_front(Item{ticket, std::move(job), heavy});
+    if (newestFirst_)
+        waiting_.push_front(Item{ticket, std::move(job), heavy});
+    else
+        waiting_.push_back(Item{ticket, std::move(job), heavy});
     dispatch();
     return ticket;
 }

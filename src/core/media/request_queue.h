@@ -24,6 +24,9 @@ class RequestQueue {
     // Takes back a waiting job; false when it has started or is unknown.
     bool cancel(Ticket ticket);
     bool isWaiting(Ticket ticket) const;
+    // First come, first served instead: how it was done before, kept to compare
+    // against in the benchmarks.
+    void setNewestFirst(bool newest) { newestFirst_ = newest; }
     qsizetype waiting() const { return waiting_.size(); }
     int running() const { return running_; }
 
@@ -41,4 +44,5 @@ class RequestQueue {
     int running_ = 0;
     int heavyRunning_ = 0;
     Ticket lastTicket_ = 0;
+    bool newestFirst_ = true;
 };
