@@ -11,10 +11,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
-#include <QtEndian>
 #include <array>
 
 #include "core/media/media_log.h"
+#include "core/media/png_writer.h"
 #include "core/media/preview_size.h"
 
 namespace {
@@ -49,44 +49,13 @@ QByteArray encodedPath(const QString& path) {
     return out;
 }
 
-quint32 crc32(const QByteArray& data) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (const char b : data) c = table[(c ^ quint8(b)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-QByteArray bigEndian(quint32 value) {
-    QByteArray out(4, Qt::Uninitialized);
-    qToBigEndian(value, out.data());
-    return out;
-}
-
-// Plain tEXt chunks: Qt's writer compresses long values into zTXt, which the
-// validity check of GLib (and so of every GTK file manager) does not read.
-QByteArray textChunks(const QList<std::pair<QByteArray, QByteArray>>& fields) {
-    QByteArray out;
-    for (const auto& [key, value] : fields) {
-        const QByteArray body = "tEXt" + key + '\0' + value;
-        out += bigEndian(quint32(body.size() - 4)) + body + bigEndian(crc32(body));
-    }
-    return out;
-}
-
 QByteArray mtimeText(const FileStamp& stamp) {
     return QByteArray::number(stamp.modifiedNs / 1000000000);
 }
 
 // The PNG with the standard's fields right after its header, where every reader
-// meets them before the picture data.
+// meets them before the picture data; as plain tEXt, since Qt's writer compresses
+// long values into zTXt, which GLib's check (and so GTK file managers) skips.
 QByteArray encode(const QImage& image, const QByteArray& uri, const FileStamp& stamp) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -96,10 +65,10 @@ QByteArray encode(const QImage& image, const QByteArray& uri, const FileStamp& s
     QByteArray png = buffer.data();
     constexpr qsizetype kAfterHeader = 8 + 25;  // signature, IHDR chunk
     if (png.size() <= kAfterHeader || png.mid(12, 4) != "IHDR") return {};
-    png.insert(kAfterHeader, textChunks({{"Thumb::URI", uri},
-                                         {"Thumb::MTime", mtimeText(stamp)},
-                                         {"Thumb::Size", QByteArray::number(stamp.size)},
-                                         {"Software", "zivozorid " ZZ_VERSION}}));
+    png.insert(kAfterHeader, PngWriter::textChunks({{"Thumb::URI", uri},
+                                                    {"Thumb::MTime", mtimeText(stamp)},
+                                                    {"Thumb::Size", QByteArray::number(stamp.size)},
+                                                    {"Software", "zivozorid " ZZ_VERSION}}));
     return png;
 }
 

@@ -585,6 +585,50 @@ class TstThumbs : public QObject {
         Thumbs::setCostLimit(old);
     }
 
+    // The command line loads what the file needs and nothing more: a picture no
+    // movie or HEIC library, and no command any platform, style or image plugin
+    // beyond the one its format needs (PNG is built in). As the dynamic linker
+    // reports it.
+    void commandLineLoadsOnlyWhatItNeeds_data() {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("forbidden");
+        const QStringList always = {"/plugins/platforms/", "/plugins/styles/",
+                                    "/plugins/platformthemes/", "libheif"};
+        QTest::newRow("png") << "png"
+                             << always + QStringList{"libavformat", "libavcodec",
+                                                     "/plugins/imageformats/"};
+        QTest::newRow("jpeg") << "jpg"
+                              << always + QStringList{"libavformat", "libavcodec", "libqsvg",
+                                                      "libqtiff", "libqwebp"};
+        QTest::newRow("movie") << "mov" << always + QStringList{"/plugins/imageformats/"};
+    }
+    void commandLineLoadsOnlyWhatItNeeds() {
+        QFETCH(QString, input);
+        QFETCH(QStringList, forbidden);
+        const QString binary = qEnvironmentVariable("ZZ_BINARY");
+        if (binary.isEmpty()) QSKIP("ZZ_BINARY is not set (run through ctest)");
+        const QString source = input == "mov" ? movie(QSize(320, 240), 30, "mov") : fresh(input);
+        if (input != "mov") QVERIFY(marked(QSize(1200, 800)).save(source));
+        const QString out = fresh("png");
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("LD_DEBUG", "files");
+        program.setProcessEnvironment(env);
+        program.start(binary, {"--thumbnail", source, out});
+        QVERIFY(program.waitForFinished(60000));
+        QCOMPARE(program.exitCode(), 0);
+        const QString log = program.readAllStandardError();
+        QVERIFY2(log.contains("file=") && log.contains("libQt6Core"), "no linker report");
+        for (const QString& line : log.split('\n')) {
+            if (!line.contains("file=")) continue;
+            for (const QString& name : forbidden) QVERIFY2(!line.contains(name), qPrintable(line));
+        }
+        if (input == "mov")
+            QCOMPARE(QImage(out).size(), QSize(320, 240));
+        else
+            checkMarked(QImage(out), QSize(600, 400));
+    }
+
     void commandLine_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("input");

@@ -6,9 +6,11 @@
 #include <QImageWriter>
 #include <QSaveFile>
 #include <QUrl>
+#include <optional>
 
 #include "core/durations.h"
 #include "core/media/movie_duration.h"
+#include "core/media/png_writer.h"
 #include "core/thumbs.h"
 
 namespace MediaCli {
@@ -80,14 +82,18 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (!target.open(QIODevice::WriteOnly)) return fail(err, files[1], target.errorString());
     // The format the name asks for when Qt can write it, else PNG. (Asking Qt for
     // its list of writable formats would load every image plugin.)
-    QImageWriter writer(&target, QFileInfo(files[1]).suffix().toLower().toLatin1());
-    if (!writer.canWrite()) writer.setFormat("png");
-    // zlib's level 3 rather than its default 6: a third of the time on photos,
-    // files about a tenth larger.
-    if (writer.format() == "png") writer.setCompression(34);
-    if (!writer.write(image)) {
+    const QByteArray suffix = QFileInfo(files[1]).suffix().toLower().toLatin1();
+    std::optional<QImageWriter> writer;
+    if (!suffix.isEmpty() && suffix != "png") {
+        writer.emplace(&target, suffix);
+        if (!writer->canWrite()) writer.reset();
+    }
+    // A PNG in stored blocks: the cheapest valid one, and no image plugin loaded
+    // to write it (Qt's writer asks every plugin first).
+    const bool written = writer ? writer->write(image) : target.write(PngWriter::stored(image)) > 0;
+    if (!written) {
         target.cancelWriting();
-        return fail(err, files[1], writer.errorString());
+        return fail(err, files[1], writer ? writer->errorString() : target.errorString());
     }
     if (!target.commit()) return fail(err, files[1], target.errorString());
     return 0;
