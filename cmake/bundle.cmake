@@ -44,9 +44,10 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened by name at run time (src/core/media/*_library.cpp), so dpkg-shlibdeps cannot
-# see them: Debian names a library's package after its soname's major version, which
-# is the one the program asks for. ffmpeg records, xdg-utils opens files and folders.
+# Opened by name at run time (src/core/media/*_library.cpp, src/core/tesseract_library.cpp),
+# so dpkg-shlibdeps cannot see them: Debian names a library's package after its
+# soname's major version, which is the one the program asks for. Qt's SQLite driver
+# keeps the text index; ffmpeg records, xdg-utils opens files and folders.
 set(ZZ_DLOPENED)
 foreach(module libavformat libavcodec libswscale libavutil)
     string(REGEX MATCH "^[0-9]+" major "${FFMPEG_${module}_VERSION}")
@@ -54,10 +55,13 @@ foreach(module libavformat libavcodec libswscale libavutil)
 endforeach()
 string(REGEX MATCH "^[0-9]+" major "${HEIF_VERSION}")
 list(APPEND ZZ_DLOPENED libheif${major})
+string(REGEX MATCH "^[0-9]+" major "${TESSERACT_VERSION}")
+list(APPEND ZZ_DLOPENED libtesseract${major})
 list(JOIN ZZ_DLOPENED ", " ZZ_DLOPENED)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "${ZZ_DLOPENED}, qt6-image-formats-plugins, qt6-qpa-plugins, ffmpeg, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZZ_DLOPENED}, qt6-image-formats-plugins, qt6-qpa-plugins, \
+libqt6sql6-sqlite, ffmpeg, xdg-utils")
+# Korean glyphs, and the trained data text search reads.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, tesseract-ocr-kor, tesseract-ocr-eng")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
