@@ -6,9 +6,11 @@
 //
 // Build with -DCMAKE_BUILD_TYPE=Release for figures worth quoting. Prints
 // figures; checks nothing. The pictures are painted here (support/text_picture).
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
@@ -20,8 +22,14 @@
 
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
+#include "core/settings_store.h"
 #include "core/shot_filter.h"
+#include "core/shot_library.h"
+#include "core/text_indexer.h"
 #include "core/text_recognizer.h"
+#include "core/user_defaults.h"
+#include "platform/platform.h"
+#include "support/fixed_prefs.h"
 #include "support/text_picture.h"
 
 namespace {
@@ -42,6 +50,37 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+// One frame of the panel's grid, as the main thread paints it: a viewport of
+// thumbnails drawn scaled, with the event loop turned once, as while scrolling.
+struct Frames {
+    std::vector<double> ms;
+    void run(const QImage& thumb, int count) {
+        QImage viewport(440 * 2, 600 * 2, QImage::Format_ARGB32_Premultiplied);
+        for (int f = 0; f < count; ++f) {
+            QElapsedTimer t;
+            t.start();
+            QPainter painter(&viewport);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            viewport.fill(Qt::white);
+            for (int cell = 0; cell < 15; ++cell)
+                painter.drawImage(QRect((cell % 3) * 290 + 10, (cell / 3) * 230 + f % 40, 270, 170),
+                                  thumb);
+            painter.end();
+            QCoreApplication::processEvents();
+            ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    void print(const char* when) const {
+        std::printf("  %-28s median %.2f ms, 95th %.2f ms, max %.2f ms\n", when, median(ms),
+                    percentile(ms, 0.95), *std::max_element(ms.begin(), ms.end()));
+    }
+};
 
 }  // namespace
 
@@ -132,6 +171,51 @@ int main(int argc, char** argv) {
         }
         std::printf("  \"%s\": %.2f ms (median of 21), %d matches\n", qPrintable(typed),
                     median(times), hits);
+    }
+
+    // The grid's frames with the reader idle, then while it reads a folder.
+    {
+        const QString folder = dir.filePath(QStringLiteral("shots"));
+        QDir().mkpath(folder);
+        for (int i = 0; i < 8; ++i)
+            TextPicture::make({2880, 1800}, 2, 3)
+                .save(QStringLiteral("%1/%2.png").arg(folder).arg(i));
+        UserDefaults d(dir.filePath(QStringLiteral("defaults.json")));
+        FixedPrefs prefs(folder);
+        Settings settings(d, prefs);
+        Library library(settings, nullptr);
+        library.rescan(true);
+        while (library.shots().size() < 8) QCoreApplication::processEvents();
+        TextIndexer indexer(library, settings,
+                            {dir.filePath(QStringLiteral("texts.sqlite")),
+                             TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority});
+        const QImage thumb = TextPicture::make({1440, 900}, 1).scaled(540, 340);
+        // Rounds alternate between the reader held (as while recording) and reading,
+        // so that the load of the rest of the machine falls on both alike.
+        settings.setSearchText(true);
+        while (!indexer.reading()) QCoreApplication::processEvents();
+        Frames held, reading;
+        double readingCpu = 0, readingWall = 0;
+        for (int round = 0; round < 6; ++round) {
+            indexer.setRecording(true);
+            QElapsedTimer settle;
+            settle.start();
+            while (settle.elapsed() < 200) QCoreApplication::processEvents();
+            held.run(thumb, 100);
+            indexer.setRecording(false);
+            const double cpu0 = cpuSeconds();
+            QElapsedTimer wall;
+            wall.start();
+            reading.run(thumb, 100);
+            readingCpu += cpuSeconds() - cpu0;
+            readingWall += double(wall.nsecsElapsed()) / 1e9;
+        }
+        std::printf("grid frames (15 thumbnails, 2x density), 600 frames each:\n");
+        held.print("reader held:");
+        reading.print("reader reading:");
+        std::printf("  (process CPU while reading: %.2f cores; pictures read: %d)\n",
+                    readingCpu / readingWall, indexer.done());
+        settings.setSearchText(false);
     }
     return 0;
 }

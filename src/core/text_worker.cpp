@@ -14,6 +14,9 @@ TextWorker::~TextWorker() {
         quit_ = true;
     }
     wake_.notify_all();
+    // An idle-class thread on a busy machine could take long to notice; the
+    // program's end must not wait for a free CPU.
+    if (isRunning()) setPriority(QThread::NormalPriority);
     wait();
 }
 
