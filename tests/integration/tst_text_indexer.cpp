@@ -2,6 +2,7 @@
 // scratch folder, the real recogniser and index, and the settings row.
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -285,6 +286,27 @@ class TstTextIndexer : public QObject {
         env.settings.setSearchText(true);
         QCOMPARE(indexer->done(), 1);
         QVERIFY(!indexer->textOf(env.url("first.png")).isEmpty());
+    }
+
+    // The program's end does not wait for the page under way, paused or not.
+    void quitsWhileReading_data() {
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("reading") << false;
+        QTest::newRow("paused by a recording") << true;
+    }
+    void quitsWhileReading() {
+        QFETCH(bool, paused);
+        Env env;
+        QVERIFY(env.write("long.png", TextPicture::make({2880, 1800}, 2, 5)));
+        QVERIFY(env.scanned(1));
+        auto indexer = env.indexer(TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority);
+        env.settings.setSearchText(true);
+        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        indexer->setRecording(paused);
+        QElapsedTimer clock;
+        clock.start();
+        indexer.reset();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Without the trained data the row says why; nothing starts, nothing breaks.
