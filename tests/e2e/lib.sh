@@ -167,6 +167,17 @@ e2e_panel_geometry() {
 
 e2e_panel_hidden() { [ -z "$(e2e_panel_window)" ]; }
 
+# Clicks the tray icon and waits for the panel. Sets ix iy iw ih (the icon),
+# px py pw ph (the panel) and gx gy gw gh (the grid's area below the tabs).
+e2e_open_panel() {
+  e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
+  read -r ix iy iw ih < <(e2e_tray_icon_geometry)
+  e2e_click $((ix + iw / 2)) $((iy + ih / 2))
+  e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
+  read -r px py pw ph < <(e2e_panel_geometry)
+  gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
+}
+
 # Solid-colour PNG fixtures: e2e_png PATH COLOR [WxH]
 e2e_png() { convert -size "${3:-320x200}" "xc:$2" "$1"; }
 

@@ -19,12 +19,7 @@ e2e_text_settings() {
 }
 
 open_panel() {
-  e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-  read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-  e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-  e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
-  read -r px py pw ph < <(e2e_panel_geometry)
-  gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
+  e2e_open_panel
   e2e_wait 10 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#0000ff" ">" 0.01 || e2e_fail "the grid shows no blue cell"
 }
 shows_page_only() {
