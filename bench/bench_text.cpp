@@ -3,6 +3,7 @@
 // what the search costs over a full list of recognised pictures.
 //
 //   bench_text [--runs N]
+//   bench_text --file PATH      (the words found in one picture, and the time)
 //
 // Build with -DCMAKE_BUILD_TYPE=Release for figures worth quoting. Prints
 // figures; checks nothing. The pictures are painted here (support/text_picture).
@@ -101,6 +102,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const long opened = peakKiB();
+    if (const qsizetype i = args.indexOf(QStringLiteral("--file")); i > 0 && i + 1 < args.size()) {
+        QElapsedTimer wall;
+        wall.start();
+        const TextRecognizer::Result result = recognizer.recognizeFile(args[i + 1]);
+        std::printf("%.2f s: %s\n", double(wall.nsecsElapsed()) / 1e9, qPrintable(result.text));
+        return 0;
+    }
     std::printf("peak memory: %ld MiB before, %ld MiB with the trained data loaded\n",
                 before / 1024, opened / 1024);
 

@@ -84,7 +84,6 @@ bool TextRecognizer::open(QString* why, const QString& dataDir) {
         return false;
     }
     tess.TessBaseAPISetVariable(api, "debug_file", "/dev/null");
-    tess.TessBaseAPISetPageSegMode(api, tesseract::PSM_AUTO);
     api_ = api;
     return true;
 }
@@ -98,8 +97,24 @@ TextRecognizer::Result TextRecognizer::recognizeFile(const QString& path,
 
 TextRecognizer::Result TextRecognizer::recognize(const QImage& image, const KeepGoing& keepGoing) {
     if (!api_ || image.isNull()) return {};
-    const Tesseract& tess = *Tesseract::get();
     const QImage grey = greyOnWhite(image);
+    Result result = pass(grey, tesseract::PSM_AUTO, keepGoing);
+    // A page's layout finds lines of text; the labels scattered over a window or
+    // a panel it mostly misses, so a picture where it found little is read once
+    // more as sparse text, and what either found is kept.
+    if (result.outcome == Outcome::Done && result.text.size() < kSparseBelow) {
+        const Result sparse = pass(grey, tesseract::PSM_SPARSE_TEXT, keepGoing);
+        if (sparse.outcome != Outcome::Done) return sparse;
+        if (!sparse.text.isEmpty())
+            result.text = result.text.isEmpty() ? sparse.text : result.text + u' ' + sparse.text;
+    }
+    return result;
+}
+
+TextRecognizer::Result TextRecognizer::pass(const QImage& grey, int mode,
+                                            const KeepGoing& keepGoing) {
+    const Tesseract& tess = *Tesseract::get();
+    tess.TessBaseAPISetPageSegMode(api_, TessPageSegMode(mode));
     tess.TessBaseAPISetImage(api_, grey.constBits(), grey.width(), grey.height(), 1,
                              int(grey.bytesPerLine()));
     // Screens are about this dense; without it Tesseract guesses and says so.

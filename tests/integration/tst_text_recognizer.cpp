@@ -65,6 +65,27 @@ class TstTextRecognizer : public QObject {
         QVERIFY2(result.text.contains(QStringLiteral("Receipt")), qPrintable(result.text));
     }
 
+    // A window of scattered labels, as a settings dialog or a panel shows them.
+    void scatteredLabels() {
+        QImage image(1280, 800, QImage::Format_RGB32);
+        image.fill(QColor(30, 30, 30));
+        QPainter painter(&image);
+        painter.fillRect(QRect(340, 100, 600, 420), QColor(236, 236, 236));
+        QFont font(QStringLiteral("Noto Sans CJK KR"));
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        const QStringList labels = {"스크린샷 폴더", "Downloads",      "하위 폴더 포함",
+                                    "바꾸기",        "창 열기 단축키", "Network"};
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            painter.drawText(QPoint(i % 2 ? 780 : 370, 140 + int(i) * 60), labels[i]);
+        painter.end();
+        const QString found = recognizer_.recognize(image).text;
+        for (const QString& word : {QStringLiteral("Downloads"), QStringLiteral("바꾸기"),
+                                    QStringLiteral("Network"), QStringLiteral("단축키")})
+            QVERIFY2(found.contains(word), qPrintable(word + " in: " + found));
+    }
+
     void noText() {
         QImage image(1440, 900, QImage::Format_RGB32);
         QPainter painter(&image);
