@@ -13,6 +13,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_launch [--quick]
 // (--quick leaves out the two idle minutes.)
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QDir>
@@ -26,9 +27,14 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
+#include "core/file_stamp.h"
+#include "core/media/decode_limit.h"
+#include "core/media/preview_size.h"
 #include "core/screenshot_prefs.h"
 #include "core/selection.h"
 #include "core/settings_store.h"
@@ -126,19 +132,12 @@ long residentKiB() {
     return -1;
 }
 
-// Context switches of every thread of this process so far: each is a wakeup.
+// Context switches of every thread of this process so far, also of threads that
+// have ended: each is a wakeup.
 long long wakeups() {
-    long long total = 0;
-    for (const QString& task :
-         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(QStringLiteral("/proc/self/task/%1/status").arg(task));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : f.readAll().split('\n'))
-            if (line.startsWith("voluntary_ctxt_switches:") ||
-                line.startsWith("nonvoluntary_ctxt_switches:"))
-                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-    }
-    return total;
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_nvcsw + usage.ru_nivcsw;
 }
 
 struct Panel {
@@ -211,6 +210,7 @@ void line(const char* what, double ms) {
 
 // One phase in this process; prints its figures.
 int phase(const QString& name, const QString& folder, const QString& cache, bool quick) {
+    DecodeLimit::install();  // as the program does at start
     const bool disk = name != u"today" && !name.startsWith(u"jump");
     Thumbs::setDiskCache(disk ? cache : QString());
     const bool today = name.startsWith(u"jump-today");
@@ -221,46 +221,75 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
     std::printf("READY\n");
     std::fflush(stdout);
 
-    if (name == u"today" || name == u"cold" || name == u"disk") {
+    if (name == u"decode") {
+        // One picture at a time on this thread: today's preview against the one
+        // made through the disk cache's size, and a read of our own thumbnail.
+        const ThumbnailCache store(cache);
+        std::vector<double> today, large, read;
+        for (int i = 0; i < kDistinct; ++i) {
+            const QString path = panel.library.shots().at(i).url.toLocalFile();
+            QElapsedTimer t;
+            t.start();
+            const QImage a = Thumbs::make(QUrl::fromLocalFile(path), 600);
+            today.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            const QImage b =
+                PreviewSize::fitted(Thumbs::make(QUrl::fromLocalFile(path), 1024), 600);
+            large.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            const QImage c = store.find(path, FileStamp::of(path), 100, 2880);
+            read.push_back(c.isNull() ? -1 : t.nsecsElapsed() / 1e6);
+        }
+        for (auto* v : {&today, &large, &read}) std::sort(v->begin(), v->end());
+        line("one preview, today (decode, scale to 600)", today[today.size() / 2]);
+        line("one preview, cold (decode, scale to 1024, then to 600)", large[large.size() / 2]);
+        line("one preview, warm on disk (x-large read)", read[read.size() / 2]);
+        return 0;
+    }
+
+    if (name == u"today" || name.startsWith(u"cold") || name == u"disk") {
         const double first = panel.open();
         std::printf("  (%lld cells in view, %lld columns; panel shown after %.1f ms)\n",
                     (long long)panel.rowsInView().size(), (long long)panel.grid()->laidOutColumns(),
                     panel.firstPaintMs);
         line(name == u"today"  ? "click to full first viewport, today (no disk cache)"
-             : name == u"cold" ? "click to full first viewport, cold (nothing on disk)"
+             : name != u"disk" ? "click to full first viewport, cold (nothing on disk)"
                                : "click to full first viewport, warm on disk (restart)",
              first);
         if (name == u"disk") {
             panel.hide();
             line("click to full first viewport, warm in memory", panel.open());
         }
-        if (name != u"cold") return 0;
-        // The rest of the folder goes on disk too, for the restart phase.
+        if (name == u"today" || name == u"cold") return 0;
+        // Every shot shown once: cold, this fills the disk cache for the restart.
         QScrollBar* bar = panel.grid()->verticalScrollBar();
         for (int y = 0; y <= bar->maximum(); y += bar->pageStep()) {
             bar->setValue(y);
             panel.grid()->viewport()->repaint();
-            waitFor([&] { return panel.viewFull(); }, 60000);
+            waitFor([&] { return panel.viewFull(); }, 120000);
         }
         Thumbs::waitForDiskWrites();
-        const long shown = residentKiB();
+        if (name == u"cold-fill") return 0;
         std::printf("  %-58s %8.1f MiB\n", "resident after showing all 600 previews once",
-                    shown / 1024.0);
+                    residentKiB() / 1024.0);
         if (quick) return 0;
         panel.hide();
         long long before = wakeups();
         QElapsedTimer t;
         t.start();
-        waitFor([&] { return t.elapsed() >= 60000; }, 70000);
+        // Idle means no event loop turn either: block in it rather than spin.
+        const auto idleFor = [&](qint64 ms) {
+            t.restart();
+            while (t.elapsed() < ms)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
+                                                int(ms - t.elapsed()));
+        };
+        idleFor(60000);
         const double firstMinute = (wakeups() - before) / 60.0;
         std::printf("  %-58s %8.1f MiB\n", "resident a minute after the panel was hidden",
                     residentKiB() / 1024.0);
         before = wakeups();
-        t.restart();
-        // Idle means no event loop turn either: block in it rather than spin.
-        while (t.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                            60000 - int(t.elapsed()));
+        idleFor(60000);
         std::printf("  %-58s %8.2f /s\n", "wakeups, first minute hidden (one-off releases)",
                     firstMinute);
         std::printf("  %-58s %8.2f /s\n", "wakeups, second minute hidden",
@@ -317,15 +346,30 @@ int main(int argc, char** argv) {
     QTemporaryDir cache;
     std::printf("600 screenshots of 2880 x 1800, thumbnail cache in %s\n",
                 qPrintable(cache.path()));
-    const QStringList phases = {
-        "today", "cold", "disk", "jump-today", "jump-new", "jump-today-scroll", "jump-new-scroll"};
-    for (const QString& name : phases) {
+    // Today and cold alternate, three times each (a busy machine shifts between
+    // runs); every cold run starts from an empty cache, the last one is kept.
+    QStringList phases;
+    for (int round = 0; round < 3; ++round)
+        phases << "today" << QStringLiteral("cold%1").arg(round);
+    phases << "disk"
+           << "decode"
+           << "jump-today"
+           << "jump-new"
+           << "jump-today-scroll"
+           << "jump-new-scroll";
+    for (const QString& entry : phases) {
+        QString name = entry;
+        QString root = cache.filePath("thumbnails");
+        if (name.startsWith(u"cold")) {
+            if (name != u"cold2") root = cache.filePath(name + "/thumbnails");
+            name = name == u"cold2" ? "cold-fill" : "cold";
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer t;
         t.start();
-        QStringList args = {"--phase", name, folder, cache.filePath("thumbnails")};
-        if (quick || name != u"cold") args << "--quick";
+        QStringList args = {"--phase", name, folder, root};
+        if (quick || entry != u"disk") args << "--quick";
         child.start(QCoreApplication::applicationFilePath(), args);
         QByteArray out;
         double ready = -1;
@@ -336,7 +380,7 @@ int main(int argc, char** argv) {
         }
         out.replace("READY\n", "");
         std::printf("[%s] launch to ready (library scanned, panel not yet made): %.1f ms\n%s",
-                    qPrintable(name), ready, out.constData());
+                    qPrintable(entry), ready, out.constData());
         std::fflush(stdout);
     }
     return 0;

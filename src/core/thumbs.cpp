@@ -25,7 +25,7 @@ namespace {
 
 // Thumbnails waiting to be written, at most: each holds a picture of up to
 // 1024 pixels, and a scroll through a big folder must not pile them up.
-constexpr int kMaxWritesWaiting = 48;
+constexpr int kMaxWritesWaiting = 32;
 
 struct Waiter {
     QPointer<QObject> context;

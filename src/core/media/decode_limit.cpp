@@ -1,6 +1,10 @@
 #include "core/media/decode_limit.h"
 
 #include <QImageReader>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <algorithm>
 #include <atomic>
 
@@ -16,6 +20,14 @@ void install(qint64 bytes) {
     // Qt counts in whole MiB, and 0 would mean no guard at all.
     QImageReader::setAllocationLimit(
         int(std::clamp<qint64>((limit + kMiB - 1) / kMiB, 1, 1 << 20)));
+#ifdef __GLIBC__
+    // A whole screenshot decoded takes tens of MiB for a moment. glibc maps such
+    // blocks on their own and unmaps them when freed, until a freed one raises its
+    // threshold: from then on they come from the heap, which keeps them, and a
+    // scroll through a big folder leaves hundreds of MiB resident. A fixed
+    // threshold keeps every picture-sized block mapped on its own.
+    mallopt(M_MMAP_THRESHOLD, int(kMiB));
+#endif
 }
 
 qint64 bytes() {

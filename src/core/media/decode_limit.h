@@ -11,7 +11,8 @@ inline constexpr qint64 kDefaultBytes = 128LL * 1024 * 1024;
 
 // Sets the bound, and hands it to Qt's image readers as their own allocation
 // guard, which is process-wide and unguarded: call it on the main thread at
-// start, before any picture is read, never from a worker.
+// start, before any picture is read, never from a worker. Also has blocks the
+// size of decoded pictures given back to the system as soon as they are freed.
 void install(qint64 bytes = kDefaultBytes);
 
 qint64 bytes();

@@ -17,6 +17,7 @@ RequestQueue::Ticket RequestQueue::push(Job job, bool heavy) {
 }
 
 bool RequestQueue::promote(Ticket ticket) {
+    if (!newestFirst_) return false;
     const auto it = std::find_if(waiting_.begin(), waiting_.end(),
                                  [ticket](const Item& item) { return item.ticket == ticket; });
     if (it == waiting_.end()) return false;
