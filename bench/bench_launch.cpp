@@ -237,7 +237,7 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
                 PreviewSize::fitted(Thumbs::make(QUrl::fromLocalFile(path), 1024), 600);
             large.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            const QImage c = store.find(path, FileStamp::of(path), 100, 2880);
+            const QImage c = store.find(path, FileStamp::of(path), 100, [] { return 2880; });
             read.push_back(c.isNull() ? -1 : t.nsecsElapsed() / 1e6);
         }
         for (auto* v : {&today, &large, &read}) std::sort(v->begin(), v->end());

@@ -206,17 +206,18 @@ QString ThumbnailCache::failFolder() const {
 }
 
 QImage ThumbnailCache::find(const QString& path, const FileStamp& stamp, int need,
-                            int sourceLongest) const {
+                            const std::function<int()>& sourceSide) const {
     if (!stamp.isValid() || holds(path)) return {};
     const QByteArray uri = uriOf(path);
     const QString name = nameOf(path);
-    // The smaller picture reads in a quarter of the time: first when it is enough.
+    int sourceLongest = -1;  // asked once, when a thumbnail is there
     const bool smallFirst = need > 0 && need <= kXLarge;
     for (const int side :
          smallFirst ? std::array{kXLarge, kXXLarge} : std::array{kXXLarge, kXLarge}) {
         QImage image = readPng(bucketFolder(side) + u'/' + name, side);
         if (image.isNull() || !fieldsMatch(image, uri, stamp)) continue;
         const int longest = std::max(image.width(), image.height());
+        if (sourceLongest < 0) sourceLongest = sourceSide ? std::max(0, sourceSide()) : 0;
         // Made at this bucket's scale from the whole picture; a 1-pixel or
         // otherwise shrunken picture is someone's mistake, not a thumbnail.
         if (sourceLongest > 0 && longest + kSlack < std::min(side, sourceLongest)) continue;

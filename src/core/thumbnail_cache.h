@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 #include "core/file_stamp.h"
 
@@ -31,11 +32,14 @@ class ThumbnailCache {
     // Whether `path` lies inside this cache. Such files get no thumbnail here.
     bool holds(const QString& path) const;
 
-    // A thumbnail of the file as `stamp` saw it: from xx-large, else from x-large
-    // when its longest side reaches `need`. `sourceLongest`, when known (> 0), is
-    // the picture's own longest side, which a thumbnail must match in its bucket's
-    // scale. Null when none is there or none can be trusted.
-    QImage find(const QString& path, const FileStamp& stamp, int need, int sourceLongest) const;
+    // A thumbnail of the file as `stamp` saw it whose longest side reaches `need`
+    // (or that holds all of a smaller picture): from x-large when that is enough,
+    // which reads in a quarter of the time, else from xx-large. `sourceLongest`
+    // gives the picture's own longest side (0: unknown), which a thumbnail must
+    // match at its bucket's scale; it is asked only when a thumbnail is there.
+    // Null when none is there or none can be trusted.
+    QImage find(const QString& path, const FileStamp& stamp, int need,
+                const std::function<int()>& sourceLongest) const;
     // Whether this program noted the file, as it is now, as one it cannot preview.
     bool failed(const QString& path, const FileStamp& stamp) const;
 

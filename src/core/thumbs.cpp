@@ -86,9 +86,11 @@ QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int 
     // Taken before reading: a file that changes meanwhile then looks changed.
     const FileStamp stamp = FileStamp::of(path);
     if (!stamp.isValid()) return {};
-    const bool movie = ShotTypes::isVideoName(path);
-    const QSize stored = movie ? QSize() : ImagePreview::storedSize(path);
-    const int sourceLongest = stored.isValid() ? std::max(stored.width(), stored.height()) : 0;
+    const auto sourceLongest = [&path]() -> int {
+        if (ShotTypes::isVideoName(path)) return 0;
+        const QSize stored = ImagePreview::storedSize(path);
+        return stored.isValid() ? std::max(stored.width(), stored.height()) : 0;
+    };
     if (QImage hit = disk->find(path, stamp, std::min(need > 0 ? need : size, size), sourceLongest);
         !hit.isNull())
         return PreviewSize::fitted(std::move(hit), size);

@@ -373,7 +373,7 @@ class TstThumbnailCache : public QObject {
         };
         QThread* reader = QThread::create([&] {
             while (!stop) {
-                const QImage found = cache.find(file, stamp, 600, 1200);
+                const QImage found = cache.find(file, stamp, 600, [] { return 1200; });
                 ++reads;
                 if (found.isNull() || found.size() != QSize(1024, 640)) ++missing;
             }
