@@ -2,10 +2,13 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPointer>
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <deque>
 #include <memory>
 
 #include "core/file_stamp.h"
@@ -78,6 +81,40 @@ bool decoderPresent(const QString& path) {
     return true;
 }
 
+// Files whose thumbnails were not written because the lane was full: made again
+// on the lane itself once it has nothing else to do.
+struct Missed {
+    QMutex mutex;
+    std::deque<std::pair<Disk, QString>> files;
+    QSet<QString> known;
+
+    void add(const Disk& disk, const QString& path) {
+        const QMutexLocker lock(&mutex);
+        if (known.contains(path)) return;
+        known.insert(path);
+        files.emplace_back(disk, path);
+    }
+    std::function<void()> next() {
+        const QMutexLocker lock(&mutex);
+        if (files.empty()) return {};
+        auto [disk, path] = std::move(files.front());
+        files.pop_front();
+        known.remove(path);
+        return [disk, path] {
+            const FileStamp stamp = FileStamp::of(path);
+            if (!stamp.isValid() || !disk->find(path, stamp, ThumbnailCache::kXLarge, {}).isNull())
+                return;
+            const QImage large = Thumbs::make(QUrl::fromLocalFile(path), ThumbnailCache::kXXLarge);
+            if (!large.isNull() && FileStamp::of(path) == stamp) disk->store(path, stamp, large);
+        };
+    }
+};
+
+Missed& missed() {
+    static Missed m;
+    return m;
+}
+
 // The preview through the disk cache: a thumbnail there that still matches the
 // file, else a decode at the cache's size, written there on the idle lane.
 QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int size, int need) {
@@ -102,7 +139,8 @@ QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int 
             writes->post([disk, path, stamp] { disk->storeFailure(path, stamp); });
         return {};
     }
-    writes->post([disk, path, stamp, large] { disk->store(path, stamp, large); });
+    if (!writes->post([disk, path, stamp, large] { disk->store(path, stamp, large); }))
+        missed().add(disk, path);
     return PreviewSize::fitted(std::move(large), size);
 }
 
@@ -199,9 +237,11 @@ void Thumbs::setDiskCache(const QString& root) {
         return;
     }
     s.disk = std::make_shared<const ThumbnailCache>(root);
-    if (!s.writes)
+    if (!s.writes) {
         s.writes =
             std::make_unique<IdleLane>(QStringLiteral("zivozorid.thumb-write"), kMaxWritesWaiting);
+        s.writes->setRefill([] { return missed().next(); });
+    }
 }
 
 void Thumbs::waitForDiskWrites() {

@@ -263,6 +263,23 @@ class TstThumbnailCache : public QObject {
         QVERIFY2(out.contains("thumbnail::is-valid: TRUE"), qPrintable(out));
     }
 
+    // More pictures at once than the write lane holds: every one still ends up on
+    // disk, those it could not take then being made again once it is free.
+    void everyThumbnailReachesTheDisk() {
+        QStringList files;
+        for (int i = 0; i < 80; ++i)
+            files << source(QColor::fromHsv(i * 4, 200, 200), {1600, 1000});
+        QObject context;
+        int arrived = 0;
+        Thumbs::releaseMemory();
+        for (const QString& file : files)
+            Thumbs::load(QUrl::fromLocalFile(file), &context, [&](const QImage&) { ++arrived; });
+        QTRY_COMPARE_WITH_TIMEOUT(arrived, files.size(), 120000);
+        Thumbs::waitForDiskWrites();
+        for (const QString& file : files)
+            QVERIFY2(QFile::exists(thumbnailOf(file)), qPrintable(file));
+    }
+
     // A file that cannot be previewed is noted once, and not decoded again until it
     // changes: shown here by a good picture put back with the noted size and time.
     void failureNotedUntilTheFileChanges() {

@@ -18,7 +18,9 @@ bool IdleLane::post(std::function<void()> work) {
     }
     pool_->start([this, work = std::move(work)] {
         work();
-        --waiting_;
+        // The last of the backlog done: what was dropped meanwhile is taken up again.
+        if (--waiting_ == 0 && refill_ && !WorkerPool::closing())
+            if (std::function<void()> more = refill_()) post(std::move(more));
     });
     return true;
 }

@@ -15,6 +15,9 @@ class IdleLane {
 
     // False, and `work` dropped, when the backlog is full. Any thread.
     bool post(std::function<void()> work);
+    // Asked for more work whenever the lane runs out of it; returns none when there
+    // is none. Set once, before the first post.
+    void setRefill(std::function<std::function<void()>()> refill) { refill_ = std::move(refill); }
     // Blocks until everything posted so far has run.
     void waitForDone();
 
@@ -22,4 +25,5 @@ class IdleLane {
     QThreadPool* pool_;
     const int maxWaiting_;
     std::atomic<int> waiting_{0};
+    std::function<std::function<void()>()> refill_;
 };
