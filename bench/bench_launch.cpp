@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -26,6 +27,7 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -275,14 +277,12 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
         if (quick) return 0;
         panel.hide();
         long long before = wakeups();
-        QElapsedTimer t;
-        t.start();
-        // Idle means no event loop turn either: block in it rather than spin.
-        const auto idleFor = [&](qint64 ms) {
-            t.restart();
-            while (t.elapsed() < ms)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents,
-                                                int(ms - t.elapsed()));
+        // Blocked in the event loop, as the program idles; a timer of the
+        // benchmark's own ends it (one wakeup a minute).
+        const auto idleFor = [](int ms) {
+            QEventLoop loop;
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
         };
         idleFor(60000);
         const double firstMinute = (wakeups() - before) / 60.0;
