@@ -411,6 +411,33 @@ class TestShotGrid : public QObject {
         QVERIFY(!s.model.cell(0).thumbFailed);
     }
 
+    // Cells new to the view get their pictures made within the frame's budget
+    // too: a jump at 8 columns spreads them over frames instead of one long one.
+    void newPicturesSpreadOverFrames() {
+        QTemporaryDir dir;
+        QList<Shot> list;
+        QImage picture(1200, 750, QImage::Format_RGB32);
+        picture.fill(Qt::darkMagenta);
+        int made = 0;
+        for (int i = 0; i < 96; ++i) {
+            const QString file = dir.filePath(QStringLiteral("%1.png").arg(i));
+            QVERIFY(picture.save(file));
+            list << Shot{QUrl::fromLocalFile(file), 1.7e9 - i};
+            Thumbs::load(list.last().url, this, [&](const QImage&) { ++made; });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(made, 96, 60000);
+        Shown s({}, {1200, 800}, 8);
+        QVERIFY(QTest::qWaitForWindowExposed(&s.grid));
+        // All at once, as after a jump; painted once before any event is handled.
+        s.model.setShots(list);
+        s.grid.viewport()->repaint();
+        QVERIFY(s.grid.cellDelegate().deferred());
+        int ready = 0;
+        for (int row = 0; row < 48; ++row) ready += s.model.cell(row).pixmap.isNull() ? 0 : 1;
+        QVERIFY2(ready > 0 && ready < 48, qPrintable(QString::number(ready)));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(47).pixmap.isNull(), 10000);
+    }
+
     // A jump from the top to the end: the cells left behind take back what they
     // asked for, so only pictures already being made there are made at all.
     void jumpToTheEndTakesBackTheTop() {
