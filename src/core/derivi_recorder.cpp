@@ -128,7 +128,8 @@ void Recorder::stop() {
     // Holds the process, not the recorder: a process that has ended and gone away
     // cancels it, so a recycled process id never gets the signal.
     QProcess* process = proc_;
-    QTimer::singleShot(kSecondInterruptMs, process, [process] {
+    // Precise: a coarse timer may fire up to 5 % early.
+    QTimer::singleShot(kSecondInterruptMs, Qt::PreciseTimer, process, [process] {
         if (process->state() == QProcess::Running) ::kill(process->processId(), SIGINT);
     });
 }

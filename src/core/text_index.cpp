@@ -92,9 +92,10 @@ TextIndex::~TextIndex() {
 TextIndex::Opened TextIndex::open(const QString& file) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(file);
-    // Another holder of the file is not waited for: the caller is a thread that
-    // quits at once when asked.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+    // A short wait rides out another connection's brief write (a lost removal would
+    // keep a gone file's words); a holder that keeps the file is not waited for,
+    // as the caller is a thread that quits at once when asked.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=250"));
     if (!db.open()) return unavailable(db.lastError()) ? Opened::Unavailable : Opened::Damaged;
     return check(db);
 }

@@ -134,7 +134,9 @@ class TstTextIndexer : public QObject {
         QCOMPARE(env.library.shots().first().name(), QString("newer"));
 
         auto indexer = env.indexer();
-        TextSearchRow row(env.settings, *indexer);
+        // The row must go before the indexer it shows.
+        auto rowOwner = std::make_unique<TextSearchRow>(env.settings, *indexer);
+        TextSearchRow& row = *rowOwner;
         QStringList order;
         connect(indexer.get(), &TextIndexer::textsChanged, this, [&] {
             for (const QString& name : {QString("older.png"), QString("newer.png")})
@@ -162,6 +164,7 @@ class TstTextIndexer : public QObject {
         QCOMPARE(env.indexed(), (QStringList{"newer.png", "older.png"}));
 
         // The next run finds them in the index: paused throughout, it reads nothing.
+        rowOwner.reset();
         indexer.reset();
         indexer = env.indexer();
         indexer->setRecording(true);
