@@ -59,9 +59,12 @@ class TstDurations : public QObject {
     }
 
     // The text a load answers synchronously, or a null string when it does not.
+    // What is cached comes back at once; a read it starts must not write into
+    // this frame once it has returned, so it is bound to an object that goes with it.
     static QString loadCached(const QString& file) {
         QString text;
-        Durations::load(QUrl::fromLocalFile(file), nullptr, [&](const QString& t) { text = t; });
+        QObject context;
+        Durations::load(QUrl::fromLocalFile(file), &context, [&](const QString& t) { text = t; });
         return text;
     }
 
