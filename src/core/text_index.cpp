@@ -1,5 +1,8 @@
 #include "core/text_index.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +55,19 @@ TextIndex::Opened check(QSqlDatabase& db) {
                                                              : TextIndex::Opened::Damaged;
 }
 
+// What a screenshot says can be private (a message, a password field): the index
+// is its owner's alone, as thumbnails are. SQLite gives its journals the file's mode.
+void createPrivately(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+}
+
 void removeFiles(const QString& file) {
     for (const QString& suffix :
          {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
@@ -68,7 +84,6 @@ QString TextIndex::standardPath() {
 TextIndex::TextIndex(const QString& path) {
     static std::atomic<int> serial{0};
     connection_ = QStringLiteral("zivozorid.texts.%1").arg(serial++);
-    QDir().mkpath(QFileInfo(path).absolutePath());
     Opened opened = open(path);
     if (opened == Opened::Damaged) {
         // Not ours, truncated or damaged: what it held can be found again.
@@ -90,6 +105,7 @@ TextIndex::~TextIndex() {
 }
 
 TextIndex::Opened TextIndex::open(const QString& file) {
+    if (file != kMemory) createPrivately(file);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(file);
     // A short wait rides out another connection's brief write (a lost removal would

@@ -2,6 +2,7 @@
 // in the ways a cache file gets damaged.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -49,6 +50,13 @@ class TstTextIndex : public QObject {
             QVERIFY(index.put(entry("/p/blank.png", QString())));
             index.remove({"/p/b.png", "/p/never.png"});
         }
+        // Only its owner reads what the pictures say, journals included.
+        const QFileDevice::Permissions others = QFile::ReadGroup | QFile::WriteGroup |
+                                                QFile::ExeGroup | QFile::ReadOther |
+                                                QFile::WriteOther | QFile::ExeOther;
+        QCOMPARE(QFile::permissions(file) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(QFileInfo(file).absolutePath()) & others,
+                 QFileDevice::Permissions());
         TextIndex again(file);
         QCOMPARE(texts(again),
                  (QStringList{"/p/a.png=replaced", "/p/blank.png=", "/p/it's \"odd\".png=quoted"}));
