@@ -34,6 +34,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/file_stamp.h"
 #include "core/media/decode_limit.h"
 #include "core/media/preview_size.h"
@@ -117,22 +118,10 @@ QString ensureShots() {
 
 template <typename F>
 bool waitFor(F done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
+    return bench::waitFor(done, ms, 2);
 }
 
-long residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using bench::residentKiB;
 
 // Context switches of every thread of this process so far, also of threads that
 // have ended: each is a wakeup.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/screenshot_prefs.h"
 #include "core/selection.h"
 #include "core/settings_store.h"
@@ -55,25 +56,12 @@ void makeShots(const QString& folder) {
     }
 }
 
-// Runs the event loop until `done` holds or `ms` pass.
 template <typename F>
 bool waitFor(F done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    return bench::waitFor(done, ms, 5);
 }
 
-long residentKiB() {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using bench::residentKiB;
 
 // Records when the grid's viewport finishes a paint.
 class PaintClock : public QObject {
