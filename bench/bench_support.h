@@ -5,20 +5,29 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 namespace bench {
 
-// Runs the event loop until `done` holds or `ms` pass; events are handled in
-// slices of `sliceMs`, which bounds how late a finish is seen.
+// Runs the event loop until `done` holds or `ms` pass, looking every `sliceMs`.
+// The thread sleeps in between, as the program's does: a loop spinning on
+// processEvents() would take a core from the workers being measured.
 template <typename F>
 bool waitFor(F done, int ms, int sliceMs) {
+    if (done()) return true;
     QElapsedTimer t;
     t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
-    }
-    return true;
+    QEventLoop loop;
+    bool met = false;
+    QTimer look;
+    look.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        met = done();
+        if (met || t.elapsed() > ms) loop.quit();
+    });
+    look.start(qMax(1, sliceMs));
+    loop.exec();
+    return met;
 }
 
 inline long residentKiB() {
