@@ -37,6 +37,7 @@
 #include "bench_support.h"
 #include "core/file_stamp.h"
 #include "core/media/decode_limit.h"
+#include "core/media/image_preview.h"
 #include "core/media/preview_size.h"
 #include "core/screenshot_prefs.h"
 #include "core/selection.h"
@@ -213,28 +214,38 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
     std::fflush(stdout);
 
     if (name == u"decode") {
-        // One picture at a time on this thread: today's preview against the one
-        // made through the disk cache's size, and a read of our own thumbnail.
+        // One picture at a time on this thread: a preview decoded into fresh memory
+        // (as every decode was before), into a kept buffer (as the workers now do),
+        // one made through the disk cache's size, and reads of our own thumbnails
+        // for a cell of 135 pixels and of 400.
         const ThumbnailCache store(cache);
-        std::vector<double> today, large, read;
+        std::vector<double> fresh, kept, large, small, medium;
+        QImage scratch;
         for (int i = 0; i < kDistinct; ++i) {
             const QString path = panel.library.shots().at(i).url.toLocalFile();
             QElapsedTimer t;
             t.start();
-            const QImage a = Thumbs::make(QUrl::fromLocalFile(path), 600);
-            today.push_back(t.nsecsElapsed() / 1e6);
+            const QImage a = ImagePreview::read(path, 600);
+            fresh.push_back(t.nsecsElapsed() / 1e6);
             t.restart();
-            const QImage b =
-                PreviewSize::fitted(Thumbs::make(QUrl::fromLocalFile(path), 1024), 600);
+            const QImage b = ImagePreview::read(path, 600, &scratch);
+            kept.push_back(t.nsecsElapsed() / 1e6);
+            t.restart();
+            const QImage c = PreviewSize::fitted(ImagePreview::read(path, 1024, &scratch), 600);
             large.push_back(t.nsecsElapsed() / 1e6);
-            t.restart();
-            const QImage c = store.find(path, FileStamp::of(path), 100, [] { return 2880; });
-            read.push_back(c.isNull() ? -1 : t.nsecsElapsed() / 1e6);
+            for (auto [need, out] : {std::pair{135, &small}, std::pair{400, &medium}}) {
+                t.restart();
+                const QImage d = store.find(path, FileStamp::of(path), need, [] { return 2880; });
+                out->push_back(d.isNull() ? -1 : t.nsecsElapsed() / 1e6);
+            }
         }
-        for (auto* v : {&today, &large, &read}) std::sort(v->begin(), v->end());
-        line("one preview, today (decode, scale to 600)", today[today.size() / 2]);
-        line("one preview, cold (decode, scale to 1024, then to 600)", large[large.size() / 2]);
-        line("one preview, warm on disk (x-large read)", read[read.size() / 2]);
+        for (auto* v : {&fresh, &kept, &large, &small, &medium}) std::sort(v->begin(), v->end());
+        const auto median = [](const std::vector<double>& v) { return v[v.size() / 2]; };
+        line("one preview, fresh memory (decode, scale to 600)", median(fresh));
+        line("one preview, kept buffer (decode, scale to 600)", median(kept));
+        line("one preview, cold (kept buffer, scale to 1024, then 600)", median(large));
+        line("one thumbnail read for a cell of 135 px", median(small));
+        line("one thumbnail read for a cell of 400 px", median(medium));
         return 0;
     }
 

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/file_stamp.h"
+#include "core/media/decode_buffers.h"
 #include "core/media/ffmpeg_library.h"
 #include "core/media/heif_library.h"
 #include "core/media/idle_lane.h"
@@ -115,11 +116,20 @@ Missed& missed() {
     return m;
 }
 
+// What Thumbs::make() makes, decoded into `scratch` where it fits.
+QImage makeInto(const QUrl& url, int size, QImage* scratch) {
+    if (!url.isLocalFile() || size <= 0) return {};
+    const QString path = url.toLocalFile();
+    if (ShotTypes::isVideoName(path)) return MovieFrame::read(path, size);
+    return ImagePreview::read(path, size, scratch);
+}
+
 // The preview through the disk cache: a thumbnail there that still matches the
 // file, else a decode at the cache's size, written there on the idle lane.
-QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int size, int need) {
+QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int size, int need,
+                       QImage* scratch) {
     const QString path = url.toLocalFile();
-    if (size > ThumbnailCache::kXXLarge || disk->holds(path)) return Thumbs::make(url, size);
+    if (size > ThumbnailCache::kXXLarge || disk->holds(path)) return makeInto(url, size, scratch);
     // Taken before reading: a file that changes meanwhile then looks changed.
     const FileStamp stamp = FileStamp::of(path);
     if (!stamp.isValid()) return {};
@@ -133,7 +143,7 @@ QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int 
         return PreviewSize::fitted(std::move(hit), size);
     if (disk->failed(path, stamp)) return {};
 
-    QImage large = Thumbs::make(url, ThumbnailCache::kXXLarge);
+    QImage large = makeInto(url, ThumbnailCache::kXXLarge, scratch);
     if (large.isNull()) {
         if (decoderPresent(path) && FileStamp::of(path) == stamp)
             writes->post([disk, path, stamp] { disk->storeFailure(path, stamp); });
@@ -165,8 +175,10 @@ void decode(const QUrl& url) {
     Request& request = s.inFlight[url];
     auto job = [url, size = request.size, need = request.need, disk = s.disk,
                 writes = s.writes.get()] {
-        const QImage image =
-            disk ? makeThroughDisk(disk, writes, url, size, need) : Thumbs::make(url, size);
+        DecodeBuffers::Buffer buffer = DecodeBuffers::take();
+        const QImage image = disk ? makeThroughDisk(disk, writes, url, size, need, &buffer.image)
+                                  : makeInto(url, size, &buffer.image);
+        DecodeBuffers::give(std::move(buffer));
         state().cache.insert(url, image);
         WorkerPool::postToMain([url, image] { finish(url, image); });
     };
@@ -224,10 +236,7 @@ void Thumbs::forget(const QUrl& url) {
 }
 
 QImage Thumbs::make(const QUrl& url, int size) {
-    if (!url.isLocalFile() || size <= 0) return {};
-    const QString path = url.toLocalFile();
-    if (ShotTypes::isVideoName(path)) return MovieFrame::read(path, size);
-    return ImagePreview::read(path, size);
+    return makeInto(url, size, nullptr);
 }
 
 void Thumbs::setDiskCache(const QString& root) {
@@ -254,6 +263,7 @@ void Thumbs::setNewestFirst(bool newest) {
 
 void Thumbs::releaseMemory() {
     state().cache.clear();
+    DecodeBuffers::release();
 }
 
 void Thumbs::setCostLimit(qint64 bytes) {

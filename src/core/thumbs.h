@@ -50,7 +50,8 @@ class Thumbs {
     // were served newest first; for comparisons in the benchmarks. Main thread.
     static void setNewestFirst(bool newest);
 
-    // Empties the memory cache, as when nothing is shown for a while.
+    // Empties the memory cache and drops the buffers kept for decoding, as when
+    // nothing is shown for a while.
     static void releaseMemory();
 
     // The most the cache holds, in bytes of pixels; the least recently used

@@ -13,6 +13,7 @@ namespace DecodeLimit {
 namespace {
 std::atomic<qint64> limit{kDefaultBytes};
 constexpr qint64 kMiB = 1024 * 1024;
+constexpr qint64 kMappedFrom = 5 * kMiB;
 }  // namespace
 
 void install(qint64 bytes) {
@@ -25,8 +26,10 @@ void install(qint64 bytes) {
     // blocks on their own and unmaps them when freed, until a freed one raises its
     // threshold: from then on they come from the heap, which keeps them, and a
     // scroll through a big folder leaves hundreds of MiB resident. A fixed
-    // threshold keeps every picture-sized block mapped on its own.
-    mallopt(M_MMAP_THRESHOLD, int(kMiB));
+    // threshold keeps every picture-sized block mapped on its own; thumbnail-sized
+    // ones (up to 1024 x 1024) come from the heap, as mapping them anew for every
+    // file costs more in page faults than their scaling does.
+    mallopt(M_MMAP_THRESHOLD, int(kMappedFrom));
 #endif
 }
 

@@ -58,7 +58,7 @@ bool shrinksWhileDecoding(const QByteArray& format, QImage::Format pixels) {
 
 }  // namespace
 
-QImage read(const QString& path, int size) {
+QImage read(const QString& path, int size, QImage* into) {
     if (size <= 0) return {};
     const QByteArray start = head(path);
     if (HeifPreview::isHeif(start)) return HeifPreview::read(path, size);
@@ -103,7 +103,11 @@ QImage read(const QString& path, int size) {
         }
     }
 
-    QImage image = reader.read();
+    QImage image;
+    if (!into)
+        image = reader.read();
+    else if (reader.read(into))
+        image = *into;
     if (image.isNull()) {
         qCDebug(lcMedia) << "cannot decode" << path << reader.errorString();
         return {};
