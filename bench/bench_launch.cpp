@@ -212,6 +212,13 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
     waitFor([&] { return panel.library.shots().size() == kShots; }, 60000);
     std::printf("READY\n");
     std::fflush(stdout);
+    if (name != u"decode") {
+        // As launching does, a moment after the tray icon is up.
+        QElapsedTimer t;
+        t.start();
+        panel.delegate.preparePanel();
+        line("panel built ahead, hidden (at launch, before any click)", t.nsecsElapsed() / 1e6);
+    }
 
     if (name == u"decode") {
         // One picture at a time on this thread: a preview decoded into fresh memory

@@ -4,8 +4,10 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <cmath>
 
@@ -49,6 +51,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     statusItem_->rebuildMenu();
     statusItem_->show();
+    // Built on a later turn, after the tray has taken the icon: the content's
+    // widgets, fonts and icons take tens of milliseconds that a click would wait for.
+    QTimer::singleShot(kPrepareAfterMs, this, &AppDelegate::preparePanel);
 
     // A file that arrives while the panel is shown has been seen.
     connect(&library_, &Library::hasNewChanged, this, [this](bool hasNew) {
@@ -100,22 +105,31 @@ bool AppDelegate::applicationShouldHandleReopen() {
     return true;
 }
 
+void AppDelegate::preparePanel() {
+    if (panel_) return;
+    panel_ = new BrowserPanel(d_);
+    QPointer<AppDelegate> self(this);
+    panel_->onEscape = [self] {
+        if (self && self->panel_) self->panel_->hide();
+    };
+    panel_->onDeactivated = [self] {
+        if (self) self->outsideClick();
+    };
+    panel_->onLost = [self] {
+        if (self) self->placeUnderIcon();
+    };
+    if (makeContent_) panel_->setContent(makeContent_(*this));
+    panel_->ensurePolished();
+    if (QLayout* layout = panel_->layout()) layout->activate();
+}
+
 void AppDelegate::show() {
     library_.markSeen();
-    if (!panel_) {
-        panel_ = new BrowserPanel(d_);
-        QPointer<AppDelegate> self(this);
-        panel_->onEscape = [self] {
-            if (self && self->panel_) self->panel_->hide();
-        };
-        panel_->onDeactivated = [self] {
-            if (self) self->outsideClick();
-        };
-        panel_->onLost = [self] {
-            if (self) self->placeUnderIcon();
-        };
-        if (makeContent_) panel_->setContent(makeContent_(*this));
+    preparePanel();
+    if (!placed_) {
+        // Where the icon is is known only now, at the click.
         if (!panel_->restoreFrame()) placeUnderIcon();
+        placed_ = true;
     }
     panel_->show();
     Platform::keepOffTaskbar(panel_->windowHandle());
@@ -214,8 +228,10 @@ void AppDelegate::openSettings() {
 }
 
 void AppDelegate::resetPanel() {
-    if (panel_) panel_->resize(BrowserPanel::kWidth, BrowserPanel::kHeight);
+    preparePanel();
+    panel_->resize(BrowserPanel::kWidth, BrowserPanel::kHeight);
     placeUnderIcon();
+    placed_ = true;  // not the stored frame: that is what is being reset
     show();
 }
 

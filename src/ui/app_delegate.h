@@ -27,7 +27,7 @@ class AppDelegate : public QObject {
     static constexpr int kMargin = 8;
     static constexpr int kIconSlop = 4;
 
-    // Makes the panel's content; called once, when the panel is first shown. The
+    // Makes the panel's content; called once, when the panel is built. The
     // content's focus proxy gets the keyboard focus whenever the panel is shown.
     using ContentFactory = std::function<QWidget*(AppDelegate& delegate)>;
 
@@ -40,6 +40,10 @@ class AppDelegate : public QObject {
     void setRecorder(Recorder* recorder) { recorder_ = recorder; }
 
     void applicationDidFinishLaunching();
+    // Builds the panel and its content, hidden, so that a click only shows it.
+    // Launching does this once the tray icon is up.
+    void preparePanel();
+    static constexpr int kPrepareAfterMs = 300;
     // Another launch of the program while this one runs.
     bool applicationShouldHandleReopen();
 
@@ -81,6 +85,7 @@ class AppDelegate : public QObject {
     Recorder* recorder_ = nullptr;
     QPointer<Updater> updater_;
     QPointer<BrowserPanel> panel_;
+    bool placed_ = false;  // the panel got its first place on screen
     QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;
     // Presses anywhere on screen while the panel is shown: window managers that

@@ -7,6 +7,7 @@
 RequestQueue::RequestQueue(QThreadPool* pool) : pool_(pool) {}
 
 RequestQueue::Ticket RequestQueue::push(Job job, bool heavy) {
+    const QMutexLocker lock(&mutex_);
     const Ticket ticket = ++lastTicket_;
     if (newestFirst_)
         waiting_.push_front(Item{ticket, std::move(job), heavy});
@@ -17,6 +18,7 @@ RequestQueue::Ticket RequestQueue::push(Job job, bool heavy) {
 }
 
 bool RequestQueue::promote(Ticket ticket) {
+    const QMutexLocker lock(&mutex_);
     if (!newestFirst_) return false;
     const auto it = std::find_if(waiting_.begin(), waiting_.end(),
                                  [ticket](const Item& item) { return item.ticket == ticket; });
@@ -28,16 +30,30 @@ bool RequestQueue::promote(Ticket ticket) {
 }
 
 bool RequestQueue::cancel(Ticket ticket) {
+    Job dropped;  // destroyed outside the lock: it may hold the last of anything
+    const QMutexLocker lock(&mutex_);
     const auto it = std::find_if(waiting_.begin(), waiting_.end(),
                                  [ticket](const Item& item) { return item.ticket == ticket; });
     if (it == waiting_.end()) return false;
+    dropped = std::move(it->job);
     waiting_.erase(it);
     return true;
 }
 
 bool RequestQueue::isWaiting(Ticket ticket) const {
+    const QMutexLocker lock(&mutex_);
     return std::any_of(waiting_.begin(), waiting_.end(),
                        [ticket](const Item& item) { return item.ticket == ticket; });
+}
+
+qsizetype RequestQueue::waiting() const {
+    const QMutexLocker lock(&mutex_);
+    return qsizetype(waiting_.size());
+}
+
+int RequestQueue::running() const {
+    const QMutexLocker lock(&mutex_);
+    return running_;
 }
 
 void RequestQueue::dispatch() {
@@ -59,13 +75,17 @@ void RequestQueue::dispatch() {
 void RequestQueue::start(Item item) {
     ++running_;
     if (item.heavy) ++heavyRunning_;
-    pool_->start([this, job = std::move(item.job), heavy = item.heavy] {
+    pool_->start([this, job = std::move(item.job), heavy = item.heavy]() mutable {
         job();
-        // Posted after whatever the job posted, so its result is handled first.
-        WorkerPool::postToMain([this, heavy] {
-            --running_;
-            if (heavy) --heavyRunning_;
-            dispatch();
-        });
+        job = nullptr;  // what it held goes before the next job starts
+        finished(heavy);
     });
+}
+
+void RequestQueue::finished(bool heavy) {
+    const QMutexLocker lock(&mutex_);
+    --running_;
+    if (heavy) --heavyRunning_;
+    // Started from this thread, the next job runs on it as soon as this returns.
+    dispatch();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QThreadPool>
 #include <deque>
 #include <functional>
@@ -7,8 +8,9 @@
 // Work waiting for a worker, the newest request first: what was just
 // asked for is what is on screen now. A job still waiting can be taken back, so
 // work for files nobody looks at any more never starts. At most as many jobs
-// run as the pool has threads; heavy ones never take the last of them. Main
-// thread only; the jobs themselves run on the pool.
+// run as the pool has threads; heavy ones never take the last of them. A worker
+// that finishes takes the next job itself, without waiting for the main thread,
+// which may be busy painting. Any thread; the jobs run on the pool.
 class RequestQueue {
   public:
     using Job = std::function<void()>;
@@ -27,8 +29,8 @@ class RequestQueue {
     // First come, first served instead: how it was done before, kept to compare
     // against in the benchmarks.
     void setNewestFirst(bool newest) { newestFirst_ = newest; }
-    qsizetype waiting() const { return waiting_.size(); }
-    int running() const { return running_; }
+    qsizetype waiting() const;
+    int running() const;
 
   private:
     struct Item {
@@ -36,10 +38,13 @@ class RequestQueue {
         Job job;
         bool heavy = false;
     };
+    // These two with mutex_ held.
     void dispatch();
     void start(Item item);
+    void finished(bool heavy);
 
     QThreadPool* pool_;
+    mutable QMutex mutex_;
     std::deque<Item> waiting_;
     int running_ = 0;
     int heavyRunning_ = 0;
