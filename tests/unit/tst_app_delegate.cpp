@@ -250,6 +250,44 @@ class TstAppDelegate : public QObject {
         QCOMPARE(shell.delegate.panel()->geometry(), QRect(100, 200, 700, 500));
     }
 
+    // Built at launch, hidden and with no window yet; placed only at the first
+    // click, under the icon where it is then (or where the stored frame says), and
+    // a reset before any click ignores the stored frame.
+    void builtAheadPlacedAtTheClick_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("reset");
+        QTest::addColumn<QRect>("expected");
+        QTest::newRow("under the icon") << "" << false << QRect(400, 30, 620, 640);
+        QTest::newRow("stored frame") << "100 200 700 500" << false << QRect(100, 200, 700, 500);
+        QTest::newRow("reset first") << "100 200 700 500" << true << QRect(400, 30, 620, 640);
+    }
+    void builtAheadPlacedAtTheClick() {
+        QFETCH(QString, stored);
+        QFETCH(bool, reset);
+        QFETCH(QRect, expected);
+        if (!stored.isEmpty()) {
+            UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+            d.setString(BrowserPanel::kFrameKey, stored);
+        }
+        Shell shell(dir_.path());
+        // What launching does once the tray has the icon (here, with no tray, the
+        // launch shows the panel at once).
+        shell.delegate.preparePanel();
+        BrowserPanel* p = shell.delegate.panel();
+        QVERIFY(p);
+        QVERIFY(!p->isVisible());
+        QVERIFY(!p->windowHandle());
+        QVERIFY(p->content());
+        shell.icon = QRect(700, 0, 20, 24);  // the tray moved meanwhile
+        if (reset)
+            shell.delegate.resetPanel();
+        else
+            shell.delegate.toggle();
+        QVERIFY(p->isVisible());
+        QCOMPARE(shell.delegate.panel(), p);
+        QCOMPARE(p->geometry(), expected);
+    }
+
     // A stored frame comes back on the screen it was on, fitted to it; one off every
     // screen, or stored on a screen that is gone, hangs under the icon again.
     void offScreenFrameComesBack_data() {
