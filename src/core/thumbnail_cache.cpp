@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <array>
 
 #include "core/media/media_log.h"
@@ -198,6 +199,7 @@ bool ThumbnailCache::holds(const QString& path) const {
 }
 
 QString ThumbnailCache::bucketFolder(int side) const {
+    if (side <= kLarge) return root_ + QStringLiteral("/large");
     return root_ + (side > kXLarge ? QStringLiteral("/xx-large") : QStringLiteral("/x-large"));
 }
 
@@ -206,14 +208,19 @@ QString ThumbnailCache::failFolder() const {
 }
 
 QImage ThumbnailCache::find(const QString& path, const FileStamp& stamp, int need,
-                            const std::function<int()>& sourceSide) const {
+                            const std::function<int()>& sourceSide, bool* whole) const {
+    if (whole) *whole = false;
     if (!stamp.isValid() || holds(path)) return {};
     const QByteArray uri = uriOf(path);
     const QString name = nameOf(path);
     int sourceLongest = -1;  // asked once, when a thumbnail is there
-    const bool smallFirst = need > 0 && need <= kXLarge;
-    for (const int side :
-         smallFirst ? std::array{kXLarge, kXXLarge} : std::array{kXXLarge, kXLarge}) {
+    // The smallest bucket that is enough, then the bigger ones; the smaller ones
+    // last, which can only hold all of a small picture.
+    std::array sides{kLarge, kXLarge, kXXLarge};
+    const auto enough =
+        std::find_if(sides.begin(), sides.end(), [need](int s) { return s >= need; });
+    std::rotate(sides.begin(), enough == sides.end() ? sides.end() - 1 : enough, sides.end());
+    for (const int side : sides) {
         QImage image = readPng(bucketFolder(side) + u'/' + name, side);
         if (image.isNull() || !fieldsMatch(image, uri, stamp)) continue;
         const int longest = std::max(image.width(), image.height());
@@ -222,8 +229,9 @@ QImage ThumbnailCache::find(const QString& path, const FileStamp& stamp, int nee
         // otherwise shrunken picture is someone's mistake, not a thumbnail.
         if (sourceLongest > 0 && longest + kSlack < std::min(side, sourceLongest)) continue;
         // Enough for the cell, or all there is of a small picture.
-        const bool whole = sourceLongest > 0 && longest + kSlack >= sourceLongest;
-        if (longest < need && !whole) continue;
+        const bool all = sourceLongest > 0 && longest + kSlack >= sourceLongest;
+        if (longest < need && !all) continue;
+        if (whole) *whole = all;
         return image;
     }
     return {};
@@ -242,10 +250,10 @@ bool ThumbnailCache::store(const QString& path, const FileStamp& stamp, const QI
     const QByteArray uri = uriOf(path);
     const QString name = nameOf(path);
     bool stored = false;
-    // A picture that fills xx-large is shrunk for x-large; one that fits both is
-    // the same picture in each.
+    // A picture that fills xx-large is shrunk for each smaller bucket; one that
+    // fits a bucket is the same picture in it.
     QImage picture = image;
-    for (const int side : {kXXLarge, kXLarge}) {
+    for (const int side : {kXXLarge, kXLarge, kLarge}) {
         picture = PreviewSize::fitted(std::move(picture), side);
         const QString folder = bucketFolder(side);
         if (ownFolder(folder) && replace(folder, name, encode(picture, uri, stamp))) stored = true;

@@ -13,7 +13,8 @@
 // but its folder: safe to use from any thread, and from several processes at once.
 class ThumbnailCache {
   public:
-    // Longest sides of the two buckets looked in.
+    // Longest sides of the buckets looked in and written.
+    static constexpr int kLarge = 256;
     static constexpr int kXLarge = 512;
     static constexpr int kXXLarge = 1024;
 
@@ -33,18 +34,20 @@ class ThumbnailCache {
     bool holds(const QString& path) const;
 
     // A thumbnail of the file as `stamp` saw it whose longest side reaches `need`
-    // (or that holds all of a smaller picture): from x-large when that is enough,
-    // which reads in a quarter of the time, else from xx-large. `sourceLongest`
+    // (or that holds all of a smaller picture): from the smallest bucket that is
+    // enough, since each size down reads in about a third of the time. `sourceLongest`
     // gives the picture's own longest side (0: unknown), which a thumbnail must
     // match at its bucket's scale; it is asked only when a thumbnail is there.
+    // `whole` tells whether the thumbnail holds the picture at its own size.
     // Null when none is there or none can be trusted.
     QImage find(const QString& path, const FileStamp& stamp, int need,
-                const std::function<int()>& sourceLongest) const;
+                const std::function<int()>& sourceLongest, bool* whole = nullptr) const;
     // Whether this program noted the file, as it is now, as one it cannot preview.
     bool failed(const QString& path, const FileStamp& stamp) const;
 
     // Writes `image` (made from the whole file, longest side at most kXXLarge) as
-    // the file's xx-large thumbnail, atomically. False when it cannot be written.
+    // the file's thumbnail in every bucket, atomically. False when none can be
+    // written.
     bool store(const QString& path, const FileStamp& stamp, const QImage& image) const;
     // Notes that the file, as it is now, cannot be previewed.
     bool storeFailure(const QString& path, const FileStamp& stamp) const;

@@ -35,7 +35,19 @@ struct Waiter {
     QPointer<QObject> context;
     bool bound = false;  // a null context at the call means: always deliver
     std::function<void(const QImage&)> done;
+    int need = 0;  // the longest side it wants, at most the request's size
 };
+
+// A preview as made, and the longest side of cell it serves (ThumbCache's reach).
+struct Made {
+    QImage image;
+    int reach = ThumbCache::kWhole;
+};
+
+// What a caller's `need` asks for: 0 means the whole preview of `size`.
+int needOf(int need, int size) {
+    return std::min(need > 0 ? need : size, size);
+}
 
 struct Request {
     RequestQueue::Ticket ticket = 0;
@@ -126,10 +138,10 @@ QImage makeInto(const QUrl& url, int size, QImage* scratch) {
 
 // The preview through the disk cache: a thumbnail there that still matches the
 // file, else a decode at the cache's size, written there on the idle lane.
-QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int size, int need,
-                       QImage* scratch) {
+Made makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int size, int need,
+                     QImage* scratch) {
     const QString path = url.toLocalFile();
-    if (size > ThumbnailCache::kXXLarge || disk->holds(path)) return makeInto(url, size, scratch);
+    if (size > ThumbnailCache::kXXLarge || disk->holds(path)) return {makeInto(url, size, scratch)};
     // Taken before reading: a file that changes meanwhile then looks changed.
     const FileStamp stamp = FileStamp::of(path);
     if (!stamp.isValid()) return {};
@@ -138,9 +150,14 @@ QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int 
         const QSize stored = ImagePreview::storedSize(path);
         return stored.isValid() ? std::max(stored.width(), stored.height()) : 0;
     };
-    if (QImage hit = disk->find(path, stamp, std::min(need > 0 ? need : size, size), sourceLongest);
-        !hit.isNull())
-        return PreviewSize::fitted(std::move(hit), size);
+    bool whole = false;
+    if (QImage hit = disk->find(path, stamp, needOf(need, size), sourceLongest, &whole);
+        !hit.isNull()) {
+        // Smaller than a preview of `size`: it stands in for cells up to its size.
+        whole = whole || std::max(hit.width(), hit.height()) >= size;
+        hit = PreviewSize::fitted(std::move(hit), size);
+        return {hit, whole ? ThumbCache::kWhole : std::max(hit.width(), hit.height())};
+    }
     if (disk->failed(path, stamp)) return {};
 
     QImage large = makeInto(url, ThumbnailCache::kXXLarge, scratch);
@@ -151,12 +168,12 @@ QImage makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int 
     }
     if (!writes->post([disk, path, stamp, large] { disk->store(path, stamp, large); }))
         missed().add(disk, path);
-    return PreviewSize::fitted(std::move(large), size);
+    return {PreviewSize::fitted(std::move(large), size)};
 }
 
 void decode(const QUrl& url);
 
-void finish(const QUrl& url, const QImage& image) {
+void finish(const QUrl& url, const Made& made) {
     State& s = state();
     if (s.stale.remove(url)) {
         // Made from the file as it was: its waiters get the file as it is now.
@@ -164,10 +181,22 @@ void finish(const QUrl& url, const QImage& image) {
         decode(url);
         return;
     }
-    const Request request = s.inFlight.take(url);
-    for (const Waiter& waiter : request.waiters) {
-        if (!waiter.bound || waiter.context) waiter.done(image);
+    Request request = s.inFlight.take(url);
+    // A waiter that joined wanting more than this stand-in reaches is served by a
+    // request of its own; a failure goes to everyone.
+    Request again{0, {}, request.size, 0};
+    for (Waiter& waiter : request.waiters) {
+        if (waiter.bound && !waiter.context) continue;
+        if (made.image.isNull() || made.reach >= waiter.need) {
+            waiter.done(made.image);
+        } else {
+            again.need = std::max(again.need, waiter.need);
+            again.waiters.append(std::move(waiter));
+        }
     }
+    if (again.waiters.isEmpty()) return;
+    s.inFlight.insert(url, std::move(again));
+    decode(url);
 }
 
 void decode(const QUrl& url) {
@@ -176,30 +205,31 @@ void decode(const QUrl& url) {
     auto job = [url, size = request.size, need = request.need, disk = s.disk,
                 writes = s.writes.get()] {
         DecodeBuffers::Buffer buffer = DecodeBuffers::take();
-        const QImage image = disk ? makeThroughDisk(disk, writes, url, size, need, &buffer.image)
-                                  : makeInto(url, size, &buffer.image);
+        const Made made = disk ? makeThroughDisk(disk, writes, url, size, need, &buffer.image)
+                               : Made{makeInto(url, size, &buffer.image)};
         DecodeBuffers::give(std::move(buffer));
-        state().cache.insert(url, image);
-        WorkerPool::postToMain([url, image] { finish(url, image); });
+        state().cache.insert(url, made.image, made.reach);
+        WorkerPool::postToMain([url, made] { finish(url, made); });
     };
     request.ticket = queue().push(std::move(job), isHeavy(url));
 }
 
 }  // namespace
 
-QImage Thumbs::cached(const QUrl& url) {
-    return state().cache.find(url);
+QImage Thumbs::cached(const QUrl& url, int need) {
+    return state().cache.find(url, need);
 }
 
 void Thumbs::load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
                   int size, int need) {
     if (!done) done = [](const QImage&) {};
     State& s = state();
-    if (const QImage hit = s.cache.find(url); !hit.isNull()) {
+    const int wanted = needOf(need, size);
+    if (const QImage hit = s.cache.find(url, wanted); !hit.isNull()) {
         done(hit);
         return;
     }
-    Waiter waiter{context, context != nullptr, std::move(done)};
+    Waiter waiter{context, context != nullptr, std::move(done), wanted};
     // A file already asked for is not decoded twice: the later caller waits for
     // the same picture, which moves up to be served first.
     if (auto it = s.inFlight.find(url); it != s.inFlight.end()) {

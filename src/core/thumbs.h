@@ -12,15 +12,18 @@ class Thumbs {
     static constexpr int kDefaultSize = 600;
     static constexpr qint64 kDefaultCostLimit = 128LL * 1024 * 1024;
 
-    // The cached preview, or a null image. Any thread; never decodes.
-    static QImage cached(const QUrl& url);
+    // The cached preview, or a null image; also null when the cached picture is a
+    // stand-in (a smaller thumbnail from disk) shorter than `need` on its longest
+    // side (0: any will do). Any thread; never decodes.
+    static QImage cached(const QUrl& url, int need = 0);
 
     // Delivers a preview whose longest side is at most `size` pixels (a null image
     // when none can be made). On a cache hit `done` runs before load() returns;
     // otherwise exactly once later on the main thread, and not at all when
     // `context` is gone by then. The latest request is served first. With a disk
     // cache set, a thumbnail there whose longest side reaches `need` (at most
-    // `size`; 0: `size`) is taken instead of decoding the file. Main thread.
+    // `size`; 0: `size`) is taken instead of decoding the file, and a cached
+    // stand-in that reaches less is not delivered. Main thread.
     static void load(const QUrl& url, QObject* context, std::function<void(const QImage&)> done,
                      int size = kDefaultSize, int need = 0);
 

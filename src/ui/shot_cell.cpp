@@ -345,8 +345,9 @@ void ShotCell::paint(QPainter* painter, const QStyleOptionViewItem& option,
 
         const bool stale = !cell.pixmap.isNull();
         if (cell.preparedFor != dev && (!moving_ || !stale)) {
-            const QImage source =
-                cell.delivered.isNull() ? Thumbs::cached(shot.url) : cell.delivered;
+            const QImage source = cell.delivered.isNull()
+                                      ? Thumbs::cached(shot.url, qMax(dev.width(), dev.height()))
+                                      : cell.delivered;
             if (source.isNull()) {
                 model->requestThumb(row, qMax(dev.width(), dev.height()));
             } else if (budgeted_ && spentNs_ >= kFrameBudgetNs) {

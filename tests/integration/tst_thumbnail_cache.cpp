@@ -149,6 +149,7 @@ class TstThumbnailCache : public QObject {
         QTest::newRow("xx-large with Thumb::Size") << "xx-large" << QSize(1024, 640) << 0 << true;
         QTest::newRow("x-large, enough for the cell")
             << "x-large" << QSize(512, 320) << 300 << false;
+        QTest::newRow("large, enough for the cell") << "large" << QSize(256, 160) << 135 << false;
     }
     void theirThumbnailIsUsed() {
         QFETCH(QString, bucket);
@@ -162,6 +163,40 @@ class TstThumbnailCache : public QObject {
         const QImage shown = load(file, need);
         QVERIFY(near(centre(shown), kTheirs));
         QVERIFY(std::max(shown.width(), shown.height()) <= Thumbs::kDefaultSize);
+    }
+
+    // A small thumbnail stands in for small cells only: a bigger cell, asking from
+    // the memory cache or joining the small cell's request, gets a bigger picture.
+    void standInServesSmallCellsOnly_data() {
+        QTest::addColumn<bool>("joining");
+        QTest::newRow("asked later") << false;
+        QTest::newRow("joining the request") << true;
+    }
+    void standInServesSmallCellsOnly() {
+        QFETCH(bool, joining);
+        const QString file = source(kSource, {2880, 1800});
+        const QUrl url = QUrl::fromLocalFile(file);
+        QVERIFY(writeFile(thumbnailOf(file, "large"), theirs(file, filled({256, 160}, kTheirs))));
+        Thumbs::releaseMemory();
+        QObject context;
+        QImage small, big;
+        Thumbs::load(
+            url, &context, [&](const QImage& i) { small = i; }, Thumbs::kDefaultSize, 135);
+        if (!joining) {
+            QTRY_VERIFY_WITH_TIMEOUT(!small.isNull(), 30000);
+            QVERIFY(!Thumbs::cached(url, 135).isNull());
+            QVERIFY(Thumbs::cached(url, 400).isNull());
+        }
+        Thumbs::load(
+            url, &context, [&](const QImage& i) { big = i; }, Thumbs::kDefaultSize, 400);
+        QTRY_VERIFY_WITH_TIMEOUT(!small.isNull() && !big.isNull(), 30000);
+        QVERIFY(near(centre(small), kTheirs));
+        QCOMPARE(small.size(), QSize(256, 160));
+        QVERIFY2(near(centre(big), kSource), qPrintable(centre(big).name()));
+        QCOMPARE(big.size(), QSize(600, 375));
+        // Now the whole preview: good for every cell.
+        QCOMPARE(Thumbs::cached(url, 2000).size(), QSize(600, 375));
+        Thumbs::waitForDiskWrites();
     }
 
     // Anything in the cache that does not match the file is ignored and replaced
@@ -245,6 +280,7 @@ class TstThumbnailCache : public QObject {
         QCOMPARE(texts.value("Thumb::Size"), QByteArray::number(stamp.size));
         QCOMPARE(QImage(ours).size(), QSize(1024, 640));
         QCOMPARE(QImage(root + "/x-large/" + name).size(), QSize(512, 320));
+        QCOMPARE(QImage(root + "/large/" + name).size(), QSize(256, 160));
         QCOMPARE(mode(ours), 0600);
         QCOMPARE(mode(root + "/xx-large"), 0700);
         QCOMPARE(mode(root), 0700);

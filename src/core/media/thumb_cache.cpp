@@ -5,17 +5,17 @@
 
 ThumbCache::ThumbCache(qint64 costLimit) : images_(std::max<qint64>(costLimit, 0)) {}
 
-QImage ThumbCache::find(const QUrl& url) const {
+QImage ThumbCache::find(const QUrl& url, int need) const {
     const QMutexLocker lock(&mutex_);
-    const QImage* image = images_.object(url);
-    return image ? *image : QImage();
+    const Entry* entry = images_.object(url);
+    return entry && entry->reach >= need ? entry->image : QImage();
 }
 
-void ThumbCache::insert(const QUrl& url, const QImage& image) {
+void ThumbCache::insert(const QUrl& url, const QImage& image, int reach) {
     if (image.isNull()) return;
     const QMutexLocker lock(&mutex_);
     // QCache refuses (and deletes) an entry that is over its whole limit.
-    images_.insert(url, new QImage(image), cost(image));
+    images_.insert(url, new Entry{image, reach}, cost(image));
 }
 
 void ThumbCache::remove(const QUrl& url) {
