@@ -225,6 +225,29 @@ QPixmap ShotCell::prepare(const QImage& image, const QSize& cell, qreal dpr, boo
     return pm;
 }
 
+QRegion ShotCell::covered(const QRect& rect, const QModelIndex& index, qreal dpr) const {
+    const auto* model = qobject_cast<const ShotListModel*>(index.model());
+    if (!model || rect.isEmpty()) return {};
+    const ShotListModel::Cell& cell = model->cell(index.row());
+    const QSize dev = deviceSize(rect.size(), dpr);
+    // A picture of another size is painted stretched over the background.
+    if (!cell.opaque || cell.pixmap.isNull() || cell.preparedFor != dev) return {};
+    const QSize pm = cell.pixmap.size();
+    const QRectF picture(rect.x() + (dev.width() - pm.width()) / 2 / dpr,
+                         rect.y() + (dev.height() - pm.height()) / 2 / dpr, pm.width() / dpr,
+                         pm.height() / dpr);
+    // A logical pixel more on every side: where the device pixels fall depends on
+    // rounding the painter does.
+    const QRect inner(QPoint(qCeil(picture.left()) + 1, qCeil(picture.top()) + 1),
+                      QPoint(qFloor(picture.right()) - 2, qFloor(picture.bottom()) - 2));
+    if (inner.isEmpty()) return {};
+    // The cell's corners are rounded off in the picture, or are the background's.
+    const int corner = qCeil(kRadius) + 1;
+    QRegion region(inner & rect.adjusted(corner, 0, -corner, 0));
+    region += inner & rect.adjusted(0, corner, 0, -corner);
+    return region;
+}
+
 QSize ShotCell::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     if (option.rect.isValid()) return option.rect.size();
     return QSize(160, qRound(160 / kRatio));

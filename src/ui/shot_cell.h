@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPixmap>
+#include <QRegion>
 #include <QStyledItemDelegate>
 
 #include "core/shot.h"
@@ -36,6 +37,12 @@ class ShotCell : public QStyledItemDelegate {
     // rounded corners).
     static QPixmap prepare(const QImage& image, const QSize& cell, qreal dpr,
                            bool* opaque = nullptr);
+
+    // What painting the cell of `index` at `rect` now (at `dpr`) covers with opaque
+    // picture pixels: its ready, opaque picture less the rounded corners, rounded
+    // inwards to whole logical pixels. Empty when what it paints lets the
+    // background show. The view fills the rest of the cell beforehand.
+    QRegion covered(const QRect& rect, const QModelIndex& index, qreal dpr) const;
 
     // While the grid animates its layout, cells paint what they have, stretched,
     // instead of making every picture anew for every frame.

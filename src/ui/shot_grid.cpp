@@ -62,6 +62,11 @@ ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
     verticalScrollBar()->setStyle(barStyle);
     setAutoScroll(false);
     viewport()->setAutoFillBackground(false);
+    // The grid paints every pixel of what it is asked to: the window's colour in
+    // the gaps and under the cells' see-through parts, and nothing under opaque
+    // pictures. Left to Qt, the panel's background would be filled under the
+    // whole viewport first, a second full pass over its pixels at every frame.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
 
     connect(&model_, &QAbstractItemModel::rowsInserted, this, &ShotGrid::rowsChanged);
     connect(&model_, &QAbstractItemModel::rowsRemoved, this, &ShotGrid::rowsChanged);
@@ -209,8 +214,14 @@ QModelIndex ShotGrid::moveCursor(CursorAction, Qt::KeyboardModifiers) {
 }
 
 void ShotGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    // The colour the panel shows around the grid.
+    const QColor background = palette().color(QPalette::Window);
     const int count = model_.rowCount();
-    if (count == 0 || layout_.cellW <= 0) return;
+    if (count == 0 || layout_.cellW <= 0) {
+        painter.fillRect(event->rect(), background);
+        return;
+    }
     const int offset = verticalOffset();
     const QRect screen = viewport()->rect().translated(0, offset);
     const QRect exposed = event->rect().translated(0, offset);
@@ -233,15 +244,25 @@ void ShotGrid::paintEvent(QPaintEvent* event) {
     const int near = kNearRows * layout_.cols;
     model_.onScreen(onScreen, frame_, from - near, to + near);
 
-    QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QSet<QUrl>& selected = selection_.urls();
-    cell_->beginFrame();
+    const qreal dpr = viewport()->devicePixelRatioF();
+    QList<std::pair<int, QRect>> painted;
+    painted.reserve(onScreen.size());
+    QRegion bare(event->rect());
     for (int row : onScreen) {
         const QRect place = placeOf(row);
         if (!place.intersects(exposed)) continue;
-        option.rect = place.translated(0, -offset);
+        const QRect rect = place.translated(0, -offset);
+        painted.push_back({row, rect});
+        bare -= cell_->covered(rect, model_.index(row), dpr);
+    }
+    for (const QRect& r : bare) painter.fillRect(r, background);
+
+    cell_->beginFrame();
+    for (const auto& [row, rect] : painted) {
+        option.rect = rect;
         option.state = QStyle::State_Enabled;
         if (!selected.isEmpty() && selected.contains(model_.shot(row).url))
             option.state |= QStyle::State_Selected;

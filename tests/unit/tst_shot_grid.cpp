@@ -342,6 +342,59 @@ class TestShotGrid : public QObject {
         QTRY_COMPARE(s.grid.viewport()->grab().toImage().pixelColor(edge), QColor(0, 122, 255));
     }
 
+    // The grid paints every pixel of its viewport itself: the panel's colour in
+    // the gaps, the padding, past the last row and in the rounded-off corners, the
+    // cells over it, whatever their pictures (opaque, letter-boxed, see-through,
+    // none yet).
+    void paintsEveryPixel_data() {
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("text");
+        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
+        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a) << QColor(Qt::white);
+    }
+    void paintsEveryPixel() {
+        QFETCH(QColor, window);
+        QFETCH(QColor, text);
+        QTemporaryDir dir;
+        QList<Shot> list;
+        const QSize sizes[] = {{640, 400}, {300, 600}, {900, 200}, {640, 400}};
+        for (int i = 0; i < 4; ++i) {
+            QImage img(sizes[i], i == 3 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            img.fill(i == 3 ? QColor(200, 40, 40, 120) : QColor::fromHsv(i * 90, 200, 200));
+            const QString path = dir.filePath(QStringLiteral("%1.png").arg(i));
+            QVERIFY(img.save(path));
+            list << Shot{QUrl::fromLocalFile(path), 1.7e9 - i};
+        }
+        list << shot('x', 1.6e9);  // no picture
+        Shown s(list);
+        QPalette palette = s.grid.palette();
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::Text, text);
+        s.grid.setPalette(palette);
+        QTRY_VERIFY(!s.model.cell(0).pixmap.isNull() && !s.model.cell(3).pixmap.isNull());
+        QTRY_VERIFY(!s.grid.cellDelegate().deferred());
+
+        const QColor unpainted(1, 254, 3);
+        QImage image(s.grid.viewport()->size(), QImage::Format_RGB32);
+        image.fill(unpainted);
+        s.grid.viewport()->render(&image);
+        int left = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) left += image.pixelColor(x, y) == unpainted;
+        QCOMPARE(left, 0);
+
+        const QRect first = s.grid.visualRect(s.model.index(0));
+        const QRect second = s.grid.visualRect(s.model.index(1));
+        const QRect last = s.grid.visualRect(s.model.index(4));
+        const QPoint gap(first.right() + ShotGrid::kGap / 2, first.center().y());
+        for (const QPoint& at : {gap, QPoint(first.center().x(), 2), first.topLeft(),
+                                 QPoint(last.right() + 5, last.center().y()),
+                                 QPoint(second.center().x(), last.bottom() + 5)})
+            QCOMPARE(image.pixelColor(at), window);
+        // An opaque picture that fills its cell is painted as it is.
+        QCOMPARE(image.pixel(first.center()), QColor::fromHsv(0, 200, 200).rgb());
+    }
+
     void everyCellIsRedrawnSharpAfterAResize() {
         QTemporaryDir dir;
         QList<Shot> list;
