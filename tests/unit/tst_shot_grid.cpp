@@ -81,6 +81,14 @@ QString namesOf(const ShotListModel& m) {
     return out;
 }
 
+// A light and a dark palette's window and text colours, as rows of a test table.
+void lightAndDark() {
+    QTest::addColumn<QColor>("window");
+    QTest::addColumn<QColor>("text");
+    QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
+    QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a) << QColor(Qt::white);
+}
+
 // A grid in a window of its own, laid out and painted.
 struct Shown {
     ShotListModel model;
@@ -346,12 +354,7 @@ class TestShotGrid : public QObject {
     // the gaps, the padding, past the last row and in the rounded-off corners, the
     // cells over it, whatever their pictures (opaque, letter-boxed, see-through,
     // none yet).
-    void paintsEveryPixel_data() {
-        QTest::addColumn<QColor>("window");
-        QTest::addColumn<QColor>("text");
-        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
-        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a) << QColor(Qt::white);
-    }
+    void paintsEveryPixel_data() { lightAndDark(); }
     void paintsEveryPixel() {
         QFETCH(QColor, window);
         QFETCH(QColor, text);
@@ -649,12 +652,7 @@ class TestShotGrid : public QObject {
     // The scroll bar's handle stands out from what lies around it (the bar's own
     // track and the panel's background) by at least WCAG's 3:1 for controls, in a
     // light and a dark palette, as the grid draws it over the panel.
-    void scrollBarShows_data() {
-        QTest::addColumn<QColor>("window");
-        QTest::addColumn<QColor>("text");
-        QTest::newRow("light") << QColor(0xef, 0xef, 0xef) << QColor(Qt::black);
-        QTest::newRow("dark") << QColor(0x2a, 0x2a, 0x2a) << QColor(Qt::white);
-    }
+    void scrollBarShows_data() { lightAndDark(); }
     void scrollBarShows() {
         QFETCH(QColor, window);
         QFETCH(QColor, text);
