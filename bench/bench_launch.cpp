@@ -1,7 +1,10 @@
 // The panel after a launch, with 600 screenshots of 2880 x 1800 in the folder:
-//  - launch to ready, and click to a full first viewport (every cell in view
-//    holding its picture): today's design (no thumbnail on disk), cold (none on
-//    disk yet), warm on disk (a restart), warm in memory (shown again);
+//  - launch to ready, the panel built ahead as launching does, and click to a
+//    full first viewport (every cell in view holding its picture): today's design
+//    (no thumbnail on disk), cold (none on disk yet), warm on disk (a restart),
+//    warm in memory (shown again);
+//  - one picture at a time: decoded into fresh memory or into a kept buffer, and
+//    thumbnails read for a small and a larger cell;
 //  - a jump and a fast scroll from the top to the end of the 600: time until the
 //    cells in view hold their pictures, first come first served with nothing taken
 //    back (today) against newest first with cells out of view taking theirs back;
