@@ -30,6 +30,9 @@ void install(qint64 bytes) {
     // ones (up to 1024 x 1024) come from the heap, as mapping them anew for every
     // file costs more in page faults than their scaling does.
     mallopt(M_MMAP_THRESHOLD, int(kMappedFrom));
+    // And the heap keeps a couple of those freed at its top for the next file
+    // instead of handing them back at once; hiding the panel trims it.
+    mallopt(M_TRIM_THRESHOLD, int(2 * kMappedFrom));
 #endif
 }
 
