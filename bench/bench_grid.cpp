@@ -84,8 +84,8 @@ QList<Shot> makeShots(const QString& dir) {
         p.end();
         const QString path =
             QStringLiteral("%1/shot %2.%3").arg(dir).arg(i).arg(i % 10 == 0 ? "mov" : "png");
-        // Every tenth is named as a movie so that play marks and badges are painted too;
-        // its preview comes from a picture stored under that name.
+        // Every tenth is named as a movie so that play marks are painted too; no movie
+        // reader takes a picture, so those cells show their background and mark.
         img.save(path, "PNG");
         shots << Shot{QUrl::fromLocalFile(path), 1.7e9 - i};
     }
