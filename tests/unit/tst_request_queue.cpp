@@ -1,7 +1,9 @@
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QSemaphore>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
 #include "core/media/request_queue.h"
@@ -49,6 +51,20 @@ class TstRequestQueue : public QObject {
         hold.release();
         QTRY_VERIFY_WITH_TIMEOUT(queue.running() == 0 && queue.waiting() == 0, 30000);
         QCOMPARE(ran(), QStringList({"a", "d", "e", "b"}));
+    }
+
+    // A worker goes on to the next job by itself: a main thread busy painting
+    // (here, not running its event loop at all) holds nothing up.
+    void workersGoOnWithoutTheMainThread() {
+        QThreadPool pool;
+        pool.setMaxThreadCount(1);
+        RequestQueue queue(&pool);
+        for (const char* name : {"a", "b", "c"}) queue.push(job(name));
+        QElapsedTimer waited;
+        waited.start();
+        while ((queue.running() > 0 || queue.waiting() > 0) && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        QCOMPARE(ran(), QStringList({"a", "c", "b"}));
     }
 
     // Heavy jobs leave a worker free: light work behind them starts at once.
