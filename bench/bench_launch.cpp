@@ -1,8 +1,9 @@
 // The panel after a launch, with 600 screenshots of 2880 x 1800 in the folder:
 //  - launch to ready, the panel built ahead as launching does, and click to a
 //    full first viewport (every cell in view holding its picture): today's design
-//    (no thumbnail on disk), cold (none on disk yet), warm on disk (a restart),
-//    warm in memory (shown again);
+//    (no thumbnail on disk, every decode into fresh memory), no disk cache but
+//    decodes into kept buffers, cold (none on disk yet), warm on disk (a
+//    restart), warm in memory (shown again);
 //  - one picture at a time: decoded into fresh memory or into a kept buffer, and
 //    thumbnails read for a small and a larger cell;
 //  - a jump and a fast scroll from the top to the end of the 600: time until the
@@ -16,6 +17,7 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_launch [--quick]
 // (--quick leaves out the two idle minutes.)
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
@@ -39,6 +41,7 @@
 
 #include "bench_support.h"
 #include "core/file_stamp.h"
+#include "core/media/decode_buffers.h"
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
 #include "core/media/preview_size.h"
@@ -206,7 +209,14 @@ void line(const char* what, double ms) {
 // One phase in this process; prints its figures.
 int phase(const QString& name, const QString& folder, const QString& cache, bool quick) {
     DecodeLimit::install();  // as the program does at start
-    const bool disk = name != u"today" && !name.startsWith(u"jump");
+    if (name == u"today") {
+        // Today's design: every decode into fresh memory, blocks of a MiB and up
+        // mapped on their own and everything freed handed back at once.
+        DecodeBuffers::setKept(0);
+        mallopt(M_MMAP_THRESHOLD, 1 << 20);
+        mallopt(M_TRIM_THRESHOLD, 128 << 10);
+    }
+    const bool disk = name != u"today" && name != u"nodisk" && !name.startsWith(u"jump");
     Thumbs::setDiskCache(disk ? cache : QString());
     const bool today = name.startsWith(u"jump-today");
     Thumbs::setNewestFirst(!today);
@@ -259,20 +269,21 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
         return 0;
     }
 
-    if (name == u"today" || name.startsWith(u"cold") || name == u"disk") {
+    if (name == u"today" || name == u"nodisk" || name.startsWith(u"cold") || name == u"disk") {
         const double first = panel.open();
         std::printf("  (%lld cells in view, %lld columns; panel shown after %.1f ms)\n",
                     (long long)panel.rowsInView().size(), (long long)panel.grid()->laidOutColumns(),
                     panel.firstPaintMs);
-        line(name == u"today"  ? "click to full first viewport, today (no disk cache)"
-             : name != u"disk" ? "click to full first viewport, cold (nothing on disk)"
-                               : "click to full first viewport, warm on disk (restart)",
+        line(name == u"today"    ? "click to full first viewport, today's design"
+             : name == u"nodisk" ? "click to full first viewport, no disk cache, kept buffers"
+             : name != u"disk"   ? "click to full first viewport, cold (nothing on disk)"
+                                 : "click to full first viewport, warm on disk (restart)",
              first);
         if (name == u"disk") {
             panel.hide();
             line("click to full first viewport, warm in memory", panel.open());
         }
-        if (name == u"today" || name == u"cold") return 0;
+        if (name == u"today" || name == u"nodisk" || name == u"cold") return 0;
         // Every shot shown once: cold, this fills the disk cache for the restart.
         QScrollBar* bar = panel.grid()->verticalScrollBar();
         for (int y = 0; y <= bar->maximum(); y += bar->pageStep()) {
@@ -356,11 +367,13 @@ int main(int argc, char** argv) {
     QTemporaryDir cache;
     std::printf("600 screenshots of 2880 x 1800, thumbnail cache in %s\n",
                 qPrintable(cache.path()));
-    // Today and cold alternate, three times each (a busy machine shifts between
-    // runs); every cold run starts from an empty cache, the last one is kept.
+    // Today's design, no disk cache with kept buffers, and cold alternate, three times each (a
+    // busy machine shifts between runs); every cold run starts from an empty
+    // cache, the last one is kept.
     QStringList phases;
     for (int round = 0; round < 3; ++round)
-        phases << "today" << QStringLiteral("cold%1").arg(round);
+        phases << "today"
+               << "nodisk" << QStringLiteral("cold%1").arg(round);
     phases << "disk"
            << "decode"
            << "jump-today"

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <algorithm>
 
 namespace DecodeBuffers {
 
@@ -12,6 +13,7 @@ struct Pool {
     QMutex mutex;
     QList<QImage> kept;
     quint64 generation = 0;
+    int limit = kKept;
 };
 
 Pool& pool() {
@@ -36,11 +38,18 @@ void give(Buffer buffer) {
     Pool& p = pool();
     QImage dropped;  // freed outside the lock
     const QMutexLocker lock(&p.mutex);
-    if (buffer.generation != p.generation || p.kept.size() >= kKept) {
+    if (buffer.generation != p.generation || p.kept.size() >= p.limit) {
         dropped = std::move(buffer.image);
         return;
     }
     p.kept.push_back(std::move(buffer.image));
+}
+
+void setKept(int count) {
+    release();
+    Pool& p = pool();
+    const QMutexLocker lock(&p.mutex);
+    p.limit = std::max(count, 0);
 }
 
 void release() {

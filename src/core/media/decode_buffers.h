@@ -9,8 +9,11 @@
 // Any thread.
 namespace DecodeBuffers {
 
-// Buffers kept at most, whatever the number of workers.
+// Buffers kept at most by default, whatever the number of workers.
 inline constexpr int kKept = 2;
+// How many are kept from now on; 0 keeps none, as before there were any (for
+// comparisons in the benchmarks).
+void setKept(int count);
 
 struct Buffer {
     QImage image;
@@ -20,7 +23,7 @@ struct Buffer {
 // A buffer to decode into: a kept one, or an empty image.
 Buffer take();
 // Keeps `buffer` for a later take() when nothing else shares its pixels, fewer
-// than kKept are kept, and no release() came since it was taken.
+// than the limit are kept, and no release() came since it was taken.
 void give(Buffer buffer);
 // Drops every kept buffer, and those taken now when they come back.
 void release();
