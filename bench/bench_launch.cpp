@@ -367,9 +367,9 @@ int main(int argc, char** argv) {
     QTemporaryDir cache;
     std::printf("600 screenshots of 2880 x 1800, thumbnail cache in %s\n",
                 qPrintable(cache.path()));
-    // Today's design, no disk cache with kept buffers, and cold alternate, three times each (a
-    // busy machine shifts between runs); every cold run starts from an empty
-    // cache, the last one is kept.
+    // Today's design, no disk cache with kept buffers, and cold alternate, three
+    // times each (a busy machine shifts between runs); every cold run starts from
+    // an empty cache, the last one is kept.
     QStringList phases;
     for (int round = 0; round < 3; ++round)
         phases << "today"
