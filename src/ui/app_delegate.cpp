@@ -127,7 +127,7 @@ void AppDelegate::show() {
     library_.markSeen();
     preparePanel();
     if (!placed_) {
-        // Where the icon is is known only now, at the click.
+        // The icon's place is known only now, at the click.
         if (!panel_->restoreFrame()) placeUnderIcon();
         placed_ = true;
     }
