@@ -45,13 +45,13 @@
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
 #include "core/media/preview_size.h"
-#include "core/screenshot_prefs.h"
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/thumbnail_cache.h"
 #include "core/thumbs.h"
 #include "core/user_defaults.h"
+#include "support/fixed_prefs.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_view.h"
 #include "ui/shot_grid.h"
@@ -61,16 +61,6 @@ namespace {
 
 constexpr int kShots = 600;
 constexpr int kDistinct = 30;
-
-struct FolderPrefs : ScreenshotPrefs {
-    explicit FolderPrefs(QString f) : folder(std::move(f)) {}
-    QString folder;
-    QString systemDerivishotFolder() override { return folder; }
-    QString systemType() override { return QStringLiteral("png"); }
-    void setSystemFolder(const QString&) override {}
-    void setSystemType(const QString&) override {}
-    bool canSteer() const override { return false; }
-};
 
 // Screenshot-like pictures (flat areas, bars, lines of "text"); 30 distinct ones,
 // each under 20 names (hard links), kept between runs.
@@ -141,7 +131,7 @@ long long wakeups() {
 struct Panel {
     QTemporaryDir dir;
     UserDefaults defaults{dir.filePath(QStringLiteral("defaults.json"))};
-    FolderPrefs prefs;
+    FixedPrefs prefs;
     Settings settings{defaults, prefs};
     Library library{settings, nullptr};
     Selection selection;

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/screenshot_prefs.h"
 #include "core/selection.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
 #include "core/thumbs.h"
 #include "core/user_defaults.h"
+#include "support/fixed_prefs.h"
 #include "ui/app_delegate.h"
 #include "ui/browser_view.h"
 #include "ui/shot_grid.h"
@@ -31,15 +31,6 @@
 namespace {
 
 constexpr int kShots = 600;
-
-struct FolderPrefs : ScreenshotPrefs {
-    QString folder;
-    QString systemDerivishotFolder() override { return folder; }
-    QString systemType() override { return QStringLiteral("png"); }
-    void setSystemFolder(const QString&) override {}
-    void setSystemType(const QString&) override {}
-    bool canSteer() const override { return false; }
-};
 
 // Screenshot-like pictures: flat areas, a title bar and some lines of "text".
 void makeShots(const QString& folder) {
@@ -89,7 +80,7 @@ int main(int argc, char** argv) {
     makeShots(folder);
 
     UserDefaults d(dir.filePath(QStringLiteral("defaults.json")));
-    FolderPrefs prefs;
+    FixedPrefs prefs;
     prefs.folder = folder;
     Settings settings(d, prefs);
     Library library(settings, nullptr);
