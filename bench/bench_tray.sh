@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The real program under Xvfb with a tray host (trayer), its folder holding 600
-# screenshots of 2880 x 1800: launch to the tray icon shown (docked in the tray),
-# five launches. The click and the panel's
-# pictures are measured inside the process by bench_launch, which sees the frames.
+# Launch to the tray icon docked in the tray: the real program under Xvfb with a
+# tray host (trayer), its folder holding 600 screenshots of 2880 x 1800, beside a
+# bare Qt Widgets program that shows a tray icon with a menu and nothing else (the
+# floor). Both are started in turn, BENCH_RUNS times each (default 7); each launch
+# is timed by dock_timer from its start until its icon is viewable inside the tray.
+# The click and the panel's pictures are measured inside the process by
+# bench_launch, which sees the frames. Target: the program's median within 1.5
+# times the bare program's.
 #
 #   ZZ_BINARY=build/release/zivozorid bench/bench_tray.sh
 set -euo pipefail
@@ -10,8 +14,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 : "${ZZ_BINARY:=$here/../build/release/zivozorid}"
 ZZ_BINARY=$(readlink -f "$ZZ_BINARY")
 export ZZ_BINARY ZZ_ARTIFACTS=${ZZ_ARTIFACTS:-/tmp/zivozorid-bench}
+runs=${BENCH_RUNS:-7}
 # shellcheck source=../tests/e2e/lib.sh
 source "$here/../tests/e2e/lib.sh"
+
+# The bare program and the timer, built here with the release build's optimisation.
+tools=${ZZ_BENCH_TOOLS:-/tmp/zz-bench-tools}
+mkdir -p "$tools"
+build_tool() {  # OUTPUT SOURCE PKG-CONFIG-MODULES...
+  local out=$1 src=$2; shift 2
+  [ "$out" -nt "$src" ] && return 0
+  # shellcheck disable=SC2046
+  g++ -std=c++20 -O2 -DNDEBUG -fPIC -Wall -Wextra -o "$out" "$src" $(pkg-config --cflags --libs "$@")
+}
+build_tool "$tools/bare_tray" "$here/bare_tray.cpp" Qt6Widgets
+build_tool "$tools/dock_timer" "$here/dock_timer.cpp" xcb
 
 folder=/tmp/zz-bench-2880-v2  # bench_launch's folder, kept between runs
 if [ "$(find "$folder" -maxdepth 1 -name '*.png' 2>/dev/null | wc -l)" != 600 ]; then
@@ -24,27 +41,33 @@ if [ "$(find "$folder" -maxdepth 1 -name '*.png' 2>/dev/null | wc -l)" != 600 ];
   done
 fi
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-# Polls COMMAND every few milliseconds for up to 30 s; prints the ms it took.
-time_until() {
-  local start=$1 deadline=$(($(now_ms) + 30000)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$(now_ms)" -lt $deadline ] || { echo timeout; return 0; }
-    sleep 0.005
-  done
-  echo $(($(now_ms) - start))
+# launch CLASS PROGRAM: the ms to the docked icon; the program has quit again and
+# its icon is gone from the tray when this returns.
+launch() {
+  "$tools/dock_timer" "$1" "$E2E_ARTIFACTS/$1.log" "$2"
+  e2e_wait 10 bash -c "! xwininfo -root -tree | grep -q '\"$1\")'" || true
 }
-icon_docked() { xwininfo -root -tree | grep -q '("zivozorid"'; }
+
+# Median, min and max of the numbers given; "timeout" counts as missing.
+summary() {
+  printf '%s\n' "$@" | grep -E '^[0-9]+$' | sort -n | awk '
+    { v[NR] = $1 }
+    END { if (NR == 0) { print "- - -"; exit }
+          m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+          print m, v[1], v[NR] }'
+}
 
 e2e_start_x
 e2e_set_folder "$folder"
-echo "launch to the tray icon docked in the tray (ms):"
-for run in 1 2 3 4 5; do
-  start=$(now_ms)
-  e2e_start_app
-  icon=$(time_until "$start" icon_docked)
-  printf '  run %s %6s\n' "$run" "$icon"
-  kill "$APP_PID"
-  wait "$APP_PID" 2>/dev/null || true
-  e2e_wait 10 bash -c '! xwininfo -root -tree | grep -q "(\"zivozorid\""' || true
+echo "launch to the tray icon docked in the tray (ms), started in turn:"
+printf '  %-6s %10s %10s\n' run zivozorid bare
+app=() bare=()
+for run in $(seq "$runs"); do
+  app+=("$(launch zivozorid "$ZZ_BINARY")")
+  bare+=("$(launch bare-tray "$tools/bare_tray")")
+  printf '  %-6s %10s %10s\n' "$run" "${app[-1]}" "${bare[-1]}"
 done
+read -r am amin amax < <(summary "${app[@]}")
+read -r bm bmin bmax < <(summary "${bare[@]}")
+printf '  %-6s %10s %10s\n' median "$am" "$bm" min "$amin" "$bmin" max "$amax" "$bmax"
+awk -v a="$am" -v b="$bm" 'BEGIN { if (a > 0 && b > 0) printf "  zivozorid / bare (medians): %.2f (target at most 1.5)\n", a / b }'

@@ -57,6 +57,7 @@ string(REGEX MATCH "^[0-9]+" major "${HEIF_VERSION}")
 list(APPEND ZZ_DLOPENED libheif${major})
 string(REGEX MATCH "^[0-9]+" major "${TESSERACT_VERSION}")
 list(APPEND ZZ_DLOPENED libtesseract${major})
+list(APPEND ZZ_DLOPENED libxcb-xinput0)  # src/platform/linux/xinput_library.cpp
 list(JOIN ZZ_DLOPENED ", " ZZ_DLOPENED)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZZ_DLOPENED}, qt6-image-formats-plugins, qt6-qpa-plugins, \
 libqt6sql6-sqlite, ffmpeg, xdg-utils")

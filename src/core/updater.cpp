@@ -75,10 +75,7 @@ Updater::Updater(BundleInfo bundle, UserDefaults& d, std::shared_ptr<UpdateInsta
       quit([] { QCoreApplication::quit(); }),
       bundle_(std::move(bundle)),
       d_(d),
-      installer_(std::move(installer)),
-      net_(new QNetworkAccessManager(this)) {
-    trustCertFile();
-}
+      installer_(std::move(installer)) {}
 
 Updater::~Updater() {
     if (sharedUpdater == this) sharedUpdater = nullptr;
@@ -97,6 +94,16 @@ std::optional<QUrl> Updater::feed() const {
     const QString base =
         d_.string(QStringLiteral("updateBaseURL")).value_or(bundle_.defaultBaseURL());
     return updateFeedUrl(base, slug());
+}
+
+// Made on the first check, a minute after launch: the manager loads the TLS
+// backend, which has no business delaying the tray icon.
+QNetworkAccessManager& Updater::network() {
+    if (!net_) {
+        trustCertFile();
+        net_ = new QNetworkAccessManager(this);
+    }
+    return *net_;
 }
 
 void Updater::start() {
@@ -122,7 +129,7 @@ void Updater::check(bool manual) {
         finish(manual ? std::optional(kNoInfo) : std::nullopt);
         return;
     }
-    QNetworkReply* reply = net_->get(request(*url, timing.timeoutMs));
+    QNetworkReply* reply = network().get(request(*url, timing.timeoutMs));
     connect(reply, &QNetworkReply::finished, this, [this, reply, manual] {
         reply->deleteLater();
         feedArrived(reply, manual);
@@ -155,7 +162,7 @@ void Updater::download(const QUrl& url) {
         finish();
         return;
     }
-    QNetworkReply* reply = net_->get(request(url, timing.timeoutMs));
+    QNetworkReply* reply = network().get(request(url, timing.timeoutMs));
     auto written = std::make_shared<bool>(true);
     connect(reply, &QNetworkReply::readyRead, this, [reply, file, written] {
         const QByteArray chunk = reply->readAll();

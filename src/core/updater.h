@@ -69,6 +69,7 @@ class Updater : public QObject {
     void installing(const QString& app);
 
   private:
+    QNetworkAccessManager& network();
     void finish(const std::optional<QString>& message = std::nullopt);
     void feedArrived(QNetworkReply* reply, bool manual);
     void download(const QUrl& url);
@@ -77,7 +78,7 @@ class Updater : public QObject {
     BundleInfo bundle_;
     UserDefaults& d_;
     std::shared_ptr<UpdateInstaller> installer_;
-    QNetworkAccessManager* net_;
+    QNetworkAccessManager* net_ = nullptr;
     QTimer* timer_ = nullptr;
     bool busy_ = false;
 };

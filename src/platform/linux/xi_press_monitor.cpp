@@ -1,10 +1,8 @@
-#include <xcb/xcb.h>
-#include <xcb/xinput.h>
-
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include "platform/linux/xinput_library.h"
 #include "platform/platform.h"
 
 Q_LOGGING_CATEGORY(lcPresses, "zivozorid.presses", QtCriticalMsg)
@@ -25,13 +23,15 @@ class XiPressMonitor : public QObject {
     }
 
     bool start() {
+        const XInputLibrary* xi = XInputLibrary::get();
+        if (!xi) return false;
         c_ = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(c_)) return false;
-        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, &xcb_input_id);
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(c_, xi->id);
         if (!ext || !ext->present) return false;
         opcode_ = ext->major_opcode;
         xcb_input_xi_query_version_reply_t* version =
-            xcb_input_xi_query_version_reply(c_, xcb_input_xi_query_version(c_, 2, 2), nullptr);
+            xi->queryVersionReply(c_, xi->queryVersion(c_, 2, 2), nullptr);
         const bool xi2 = version && version->major_version >= 2;
         free(version);
         if (!xi2) return false;
@@ -45,8 +45,8 @@ class XiPressMonitor : public QObject {
         mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
         mask.head.mask_len = 1;
         mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS;
-        xcb_generic_error_t* error = xcb_request_check(
-            c_, xcb_input_xi_select_events_checked(c_, screen->root, 1, &mask.head));
+        xcb_generic_error_t* error =
+            xcb_request_check(c_, xi->selectEventsChecked(c_, screen->root, 1, &mask.head));
         if (error) {
             free(error);
             return false;
