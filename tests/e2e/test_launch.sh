@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # The program starts as a tray agent: its icon shows in the tray and it keeps running.
+# What the icon does not need waits: no TLS backend and no XInput library are
+# loaded at launch, and the XInput one is loaded once the panel watches presses.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
@@ -17,8 +19,21 @@ awk -v d="$dark" 'BEGIN { exit !(d > 0.03 && d < 0.6) }' || e2e_fail "the ring i
 e2e_shot launch >/dev/null
 e2e_app_running || e2e_fail "the program exited"
 
+# loaded PATTERN: a library whose file name matches is mapped into the program.
+loaded() { grep -qE "$1" "/proc/$APP_PID/maps"; }
+tls='libssl|libcrypto|qopensslbackend'
+# refuse_loaded PATTERN WHEN
+refuse_loaded() {
+  if loaded "$1"; then
+    e2e_fail "loaded $2: $(grep -oE "[^/ ]*($1)[^/ ]*" "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
+  fi
+}
+refuse_loaded "$tls|libxcb-xinput" "by the time the icon shows"
+
 # A second launch hands over to the running one and exits at once.
 timeout 10 "$ZZ_BINARY" || e2e_fail "second launch did not exit cleanly"
 e2e_wait 10 e2e_panel_window || e2e_fail "second launch did not show the panel"
 e2e_app_running || e2e_fail "the first program exited"
+e2e_wait 10 loaded libxcb-xinput || e2e_fail "the shown panel does not watch presses through XInput"
+refuse_loaded "$tls" "with the panel shown"
 e2e_log "ok"
