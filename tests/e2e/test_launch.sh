@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program starts as a tray agent: its icon shows in the tray and it keeps running.
-# What the icon does not need waits: no TLS backend and no XInput library are
-# loaded at launch, and the XInput one is loaded once the panel watches presses.
+# What the icon does not need waits: no TLS backend, no XInput library and none of
+# the update's archive and signature libraries are loaded at launch; the XInput
+# one is loaded once the panel watches presses.
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
@@ -28,7 +29,7 @@ refuse_loaded() {
     e2e_fail "loaded $2: $(grep -oE "[^/ ]*($1)[^/ ]*" "/proc/$APP_PID/maps" | sort -u | tr '\n' ' ')"
   fi
 }
-refuse_loaded "$tls|libxcb-xinput" "by the time the icon shows"
+refuse_loaded "$tls|libxcb-xinput|libarchive|libsodium" "by the time the icon shows"
 
 # A second launch hands over to the running one and exits at once.
 timeout 10 "$ZZ_BINARY" || e2e_fail "second launch did not exit cleanly"

@@ -1,7 +1,6 @@
 #include "platform/linux/bundle_manifest.h"
 
 #include <fcntl.h>
-#include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <algorithm>
+
+#include "platform/linux/sodium_library.h"
 
 namespace {
 bool plainRelative(const QString& path) {
@@ -21,19 +22,21 @@ bool plainRelative(const QString& path) {
 }
 
 std::optional<QByteArray> sha256Of(const QString& path) {
+    const Sodium* sodium = Sodium::get();
+    if (!sodium) return std::nullopt;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     crypto_hash_sha256_state state;
-    crypto_hash_sha256_init(&state);
+    sodium->crypto_hash_sha256_init(&state);
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     ssize_t n = 0;
     while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-        crypto_hash_sha256_update(&state, reinterpret_cast<const unsigned char*>(buffer.data()),
-                                  quint64(n));
+        sodium->crypto_hash_sha256_update(
+            &state, reinterpret_cast<const unsigned char*>(buffer.data()), quint64(n));
     ::close(fd);
     if (n < 0) return std::nullopt;
     unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256_final(&state, digest);
+    sodium->crypto_hash_sha256_final(&state, digest);
     return QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex();
 }
 }  // namespace

@@ -1,9 +1,9 @@
 #include "platform/linux/minisign.h"
 
-#include <sodium.h>
-
 #include <QFile>
 #include <QList>
+
+#include "platform/linux/sodium_library.h"
 
 namespace {
 constexpr qint64 kMaxSignatureFile = 64 * 1024;
@@ -30,11 +30,6 @@ std::optional<QByteArray> readSmall(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxSignatureFile) return std::nullopt;
     return file.readAll();
-}
-
-bool sodiumReady() {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
 }
 }  // namespace
 
@@ -79,22 +74,24 @@ std::optional<MinisignSignature> MinisignSignature::read(const QString& path) {
 
 bool minisignVerify(const MinisignKey& key, const QByteArray& message,
                     const MinisignSignature& signature) {
-    if (!sodiumReady() || key.id != signature.keyId) return false;
+    const Sodium* sodium = Sodium::get();
+    if (!sodium || key.id != signature.keyId) return false;
     const auto* pk = reinterpret_cast<const unsigned char*>(key.publicKey.constData());
     QByteArray signedBytes = message;
     if (signature.prehashed) {
         signedBytes.resize(crypto_generichash_BYTES_MAX);
-        crypto_generichash(reinterpret_cast<unsigned char*>(signedBytes.data()), signedBytes.size(),
-                           reinterpret_cast<const unsigned char*>(message.constData()),
-                           message.size(), nullptr, 0);
+        sodium->crypto_generichash(reinterpret_cast<unsigned char*>(signedBytes.data()),
+                                   signedBytes.size(),
+                                   reinterpret_cast<const unsigned char*>(message.constData()),
+                                   message.size(), nullptr, 0);
     }
-    if (crypto_sign_verify_detached(
+    if (sodium->crypto_sign_verify_detached(
             reinterpret_cast<const unsigned char*>(signature.signature.constData()),
             reinterpret_cast<const unsigned char*>(signedBytes.constData()), signedBytes.size(),
             pk) != 0)
         return false;
     const QByteArray global = signature.signature + signature.trustedComment;
-    return crypto_sign_verify_detached(
+    return sodium->crypto_sign_verify_detached(
                reinterpret_cast<const unsigned char*>(signature.globalSignature.constData()),
                reinterpret_cast<const unsigned char*>(global.constData()), global.size(), pk) == 0;
 }
