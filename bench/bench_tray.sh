@@ -3,7 +3,8 @@
 # tray host (trayer), its folder holding 600 screenshots of 2880 x 1800, beside a
 # bare Qt Widgets program that shows a tray icon with a menu and nothing else (the
 # floor). Both are started in turn, BENCH_RUNS times each (default 7); each launch
-# is timed by dock_timer from its start until its icon is viewable inside the tray.
+# is timed by dock_timer from its start until its icon is viewable inside the tray,
+# with the CPU time the program had used by then (cpu) beside it.
 # The click and the panel's pictures are measured inside the process by
 # bench_launch, which sees the frames. Target: the program's median within 1.5
 # times the bare program's.
@@ -41,8 +42,8 @@ if [ "$(find "$folder" -maxdepth 1 -name '*.png' 2>/dev/null | wc -l)" != 600 ];
   done
 fi
 
-# launch CLASS PROGRAM: the ms to the docked icon; the program has quit again and
-# its icon is gone from the tray when this returns.
+# launch CLASS PROGRAM: "MS CPU-MS" to the docked icon; the program has quit again
+# and its icon is gone from the tray when this returns.
 launch() {
   "$tools/dock_timer" "$1" "$E2E_ARTIFACTS/$1.log" "$2"
   e2e_wait 10 bash -c "! xwininfo -root -tree | grep -q '\"$1\")'" || true
@@ -60,14 +61,22 @@ summary() {
 e2e_start_x
 e2e_set_folder "$folder"
 echo "launch to the tray icon docked in the tray (ms), started in turn:"
-printf '  %-6s %10s %10s\n' run zivozorid bare
-app=() bare=()
+row() { printf '  %-6s %10s %6s %10s %6s\n' "$@"; }
+row run zivozorid cpu bare cpu
+app=() appcpu=() bare=() barecpu=()
 for run in $(seq "$runs"); do
-  app+=("$(launch zivozorid "$ZZ_BINARY")")
-  bare+=("$(launch bare-tray "$tools/bare_tray")")
-  printf '  %-6s %10s %10s\n' "$run" "${app[-1]}" "${bare[-1]}"
+  read -r ms cpu < <(launch zivozorid "$ZZ_BINARY")
+  app+=("$ms") appcpu+=("$cpu")
+  read -r ms cpu < <(launch bare-tray "$tools/bare_tray")
+  bare+=("$ms") barecpu+=("$cpu")
+  row "$run" "${app[-1]}" "${appcpu[-1]}" "${bare[-1]}" "${barecpu[-1]}"
 done
 read -r am amin amax < <(summary "${app[@]}")
+read -r acm acmin acmax < <(summary "${appcpu[@]}")
 read -r bm bmin bmax < <(summary "${bare[@]}")
-printf '  %-6s %10s %10s\n' median "$am" "$bm" min "$amin" "$bmin" max "$amax" "$bmax"
-awk -v a="$am" -v b="$bm" 'BEGIN { if (a > 0 && b > 0) printf "  zivozorid / bare (medians): %.2f (target at most 1.5)\n", a / b }'
+read -r bcm bcmin bcmax < <(summary "${barecpu[@]}")
+row median "$am" "$acm" "$bm" "$bcm"
+row min "$amin" "$acmin" "$bmin" "$bcmin"
+row max "$amax" "$acmax" "$bmax" "$bcmax"
+awk -v a="$am" -v b="$bm" -v ac="$acm" -v bc="$bcm" 'BEGIN {
+  if (a > 0 && b > 0) printf "  zivozorid / bare, medians: %.2f on the clock (target at most 1.5), %.2f in CPU time\n", a / b, (bc > 0 ? ac / bc : 0) }'

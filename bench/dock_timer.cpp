@@ -1,10 +1,13 @@
 // Starts a program and prints how long it took until its tray icon was docked:
 // a window of the given WM_CLASS, viewable, inside the tray host's window. Polls
 // the X server every millisecond from this one process, so the measuring costs
-// next to nothing beside the program measured.
+// next to nothing beside the program measured. Also prints the CPU time the
+// program's threads had used by then, which a loaded machine stretches far less
+// than the time on the clock.
 //
-//   dock_timer CLASS LOG PROGRAM [ARGS...]   prints the ms, or "timeout"
+//   dock_timer CLASS LOG PROGRAM [ARGS...]   prints "MS CPU-MS", or "timeout -"
 // The program's output goes to LOG; it is sent SIGTERM once timed and waited for.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -15,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,6 +78,22 @@ bool docked(xcb_connection_t* c, xcb_window_t root, const std::string& name) {
     return false;
 }
 
+// Nanoseconds on a CPU, summed over the process's threads (those still running).
+long long cpuNs(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return 0;
+    long long total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream stat(tasks + '/' + entry->d_name + "/schedstat");
+        long long ns = 0;
+        if (stat >> ns) total += ns;
+    }
+    closedir(dir);
+    return total;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,11 +132,12 @@ int main(int argc, char** argv) {
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
+    const long long cpu = cpuNs(pid);
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
     if (seen)
-        std::printf("%lld\n", static_cast<long long>(ms));
+        std::printf("%lld %lld\n", static_cast<long long>(ms), cpu / 1'000'000);
     else
-        std::puts("timeout");
+        std::puts("timeout -");
     return 0;
 }
