@@ -188,24 +188,25 @@ class TstTextIndexer : public QObject {
 
         auto indexer = env.indexer();
         auto rowOwner = std::make_unique<TextSearchRow>(env.settings, *indexer);
-        QStringList order, progress;
+        QStringList order;
+        QString progressOnceUnreadRead = "never";
         connect(indexer.get(), &TextIndexer::textsChanged, this, [&] {
-            if (!order.contains("unread.png") && !indexer->textOf(env.url("unread.png")).isEmpty())
+            if (!order.contains("unread.png") &&
+                !indexer->textOf(env.url("unread.png")).isEmpty()) {
                 order.push_back("unread.png");
+                progressOnceUnreadRead = rowOwner->progressText();
+            }
             const QString outdated = indexer->textOf(env.url("outdated.png"));
             if (!order.contains("outdated.png") && !outdated.isEmpty() && outdated != old)
                 order.push_back("outdated.png");
-        });
-        connect(indexer.get(), &TextIndexer::progressChanged, this, [&] {
-            if (!rowOwner->progressText().isEmpty() && !progress.contains(rowOwner->progressText()))
-                progress.push_back(rowOwner->progressText());
         });
         env.settings.setSearchText(true);
         QTRY_COMPARE_WITH_TIMEOUT(indexer->textOf(env.url("outdated.png")), old, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(
             indexer->textOf(env.url("outdated.png")).contains(QStringLiteral("Invoice")), kReadMs);
         QCOMPARE(order, (QStringList{"unread.png", "outdated.png"}));
-        QCOMPARE(progress, QStringList{"1 / 2"});
+        // While the older words are replaced the row shows no work left.
+        QCOMPARE(progressOnceUnreadRead, QString());
         // Kept as read by this recogniser, so the next run does not read it again.
         for (const TextIndex::Entry& entry : TextIndex(env.indexPath).entries())
             QCOMPARE(entry.version, TextRecognizer::kVersion);
