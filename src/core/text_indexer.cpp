@@ -70,7 +70,7 @@ void TextIndexer::apply() {
 }
 
 void TextIndexer::plan() {
-    QList<TextWorker::Job> jobs;
+    QList<TextWorker::Job> jobs, outdated;
     QSet<QString> listed;
     int done = 0, total = 0;
     for (const Shot& shot : lib_.shots()) {
@@ -79,12 +79,16 @@ void TextIndexer::plan() {
         listed.insert(path);
         ++total;
         const auto it = entries_.constFind(path);
-        if (it != entries_.cend() && it->stamp == shot.stamp &&
-            it->version == TextRecognizer::kVersion)
-            ++done;
-        else
+        if (it == entries_.cend() || it->stamp != shot.stamp) {
             jobs.push_back({path, shot.stamp});
+            continue;
+        }
+        // Words found by an older recogniser are searched until the picture is read
+        // again, after every picture that has none.
+        ++done;
+        if (it->version != TextRecognizer::kVersion) outdated.push_back({path, shot.stamp});
     }
+    jobs += outdated;
     if (done != done_ || total != total_) {
         done_ = done;
         total_ = total;

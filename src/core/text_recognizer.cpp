@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
+#include <vector>
 
 #include "core/media/image_preview.h"
 #include "core/tesseract_library.h"
@@ -33,6 +35,43 @@ QImage greyOnWhite(const QImage& image) {
     painter.drawImage(0, 0, image);
     painter.end();
     return paper.convertToFormat(QImage::Format_Grayscale8);
+}
+
+// Light text on a dark ground (a dark theme, a terminal) made dark on light: the
+// recogniser's thresholds and its network take ink to be darker than the paper.
+// Decided by the brightness around each tile of the picture, so that a dark window
+// on a light desktop is turned over and the desktop around it is not.
+QImage darkOnLight(QImage grey) {
+    constexpr int kTile = 32;  // a few lines of a screen's text
+    const int columns = (grey.width() + kTile - 1) / kTile;
+    const int rows = (grey.height() + kTile - 1) / kTile;
+    std::vector<qint64> sums(size_t(columns) * size_t(rows), 0);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* line = grey.constScanLine(y);
+        qint64* row = sums.data() + size_t(y / kTile) * size_t(columns);
+        for (int x = 0; x < grey.width(); ++x) row[x / kTile] += line[x];
+    }
+    // A tile with its eight neighbours: large enough that the strokes of large type
+    // do not pass for a dark ground.
+    std::vector<bool> dark(sums.size());
+    for (int ty = 0; ty < rows; ++ty)
+        for (int tx = 0; tx < columns; ++tx) {
+            qint64 sum = 0, pixels = 0;
+            for (int y = std::max(0, ty - 1); y <= std::min(rows - 1, ty + 1); ++y)
+                for (int x = std::max(0, tx - 1); x <= std::min(columns - 1, tx + 1); ++x) {
+                    sum += sums[size_t(y) * size_t(columns) + size_t(x)];
+                    pixels += qint64(std::min(kTile, grey.width() - x * kTile)) *
+                              std::min(kTile, grey.height() - y * kTile);
+                }
+            dark[size_t(ty) * size_t(columns) + size_t(tx)] = sum < pixels * 128;
+        }
+    for (int y = 0; y < grey.height(); ++y) {
+        uchar* line = grey.scanLine(y);
+        const size_t row = size_t(y / kTile) * size_t(columns);
+        for (int x = 0; x < grey.width(); ++x)
+            if (dark[row + size_t(x / kTile)]) line[x] = uchar(255 - line[x]);
+    }
+    return grey;
 }
 
 QString collapsed(const char* utf8) {
@@ -84,6 +123,9 @@ bool TextRecognizer::open(QString* why, const QString& dataDir) {
         return false;
     }
     tess.TessBaseAPISetVariable(api, "debug_file", "/dev/null");
+    // Thresholds of each part of the picture (Sauvola's): one threshold for the
+    // whole picture turns a grey panel or button black together with its text.
+    tess.TessBaseAPISetVariable(api, "thresholding_method", "2");
     api_ = api;
     return true;
 }
@@ -97,28 +139,17 @@ TextRecognizer::Result TextRecognizer::recognizeFile(const QString& path,
 
 TextRecognizer::Result TextRecognizer::recognize(const QImage& image, const KeepGoing& keepGoing) {
     if (!api_ || image.isNull()) return {};
-    const QImage grey = greyOnWhite(image);
-    Result result = pass(grey, tesseract::PSM_AUTO, keepGoing);
-    // A page's layout finds lines of text; the labels scattered over a window or
-    // a panel it mostly misses, so a picture where it found little is read once
-    // more as sparse text, and what either found is kept.
-    if (result.outcome == Outcome::Done && result.text.size() < kSparseBelow) {
-        const Result sparse = pass(grey, tesseract::PSM_SPARSE_TEXT, keepGoing);
-        if (sparse.outcome != Outcome::Done) return sparse;
-        if (!sparse.text.isEmpty())
-            result.text = result.text.isEmpty() ? sparse.text : result.text + u' ' + sparse.text;
-    }
-    return result;
-}
-
-TextRecognizer::Result TextRecognizer::pass(const QImage& grey, int mode,
-                                            const KeepGoing& keepGoing) {
+    const QImage paper = darkOnLight(greyOnWhite(image));
     const Tesseract& tess = *Tesseract::get();
-    tess.TessBaseAPISetPageSegMode(api_, TessPageSegMode(mode));
-    tess.TessBaseAPISetImage(api_, grey.constBits(), grey.width(), grey.height(), 1,
-                             int(grey.bytesPerLine()));
-    // Screens are about this dense; without it Tesseract guesses and says so.
-    tess.TessBaseAPISetSourceResolution(api_, 96);
+    // Sparse text finds the lines of a page as well as the labels scattered over a
+    // window, where the page layout drops whole lines it cannot place in a column.
+    tess.TessBaseAPISetPageSegMode(api_, tesseract::PSM_SPARSE_TEXT);
+    tess.TessBaseAPISetImage(api_, paper.constBits(), paper.width(), paper.height(), 1,
+                             int(paper.bytesPerLine()));
+    // Less than a screen's density (96): told 96, Tesseract parts a line of large
+    // Hangul into one line of syllables without their final consonants and one of
+    // those consonants; told 70, it reads the line whole, and small text as well.
+    tess.TessBaseAPISetSourceResolution(api_, 70);
 
     Cancel cancel{&keepGoing};
     ETEXT_DESC* monitor = tess.TessMonitorCreate();

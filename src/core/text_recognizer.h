@@ -14,14 +14,11 @@ class TessBaseAPI;
 class TextRecognizer {
   public:
     // Changes whenever what is recognised changes, so stored texts are redone.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
     // Pictures are recognised with their longest side at most this: larger
     // screenshots are high-density ones whose text stays legible at half size.
     static constexpr int kMaxSide = 2048;
     static inline const QString kLanguages = QStringLiteral("kor+eng");
-    // Pictures in which the page layout finds fewer characters than this are read
-    // a second time for scattered labels.
-    static constexpr qsizetype kSparseBelow = 100;
 
     // Where the trained data is looked for: $TESSDATA_PREFIX, else the system's.
     static QString dataDirectory();
@@ -49,8 +46,5 @@ class TextRecognizer {
     Result recognize(const QImage& image, const KeepGoing& keepGoing = {});
 
   private:
-    // One reading in one of Tesseract's page segmentation modes.
-    Result pass(const QImage& grey, int mode, const KeepGoing& keepGoing);
-
     tesseract::TessBaseAPI* api_ = nullptr;
 };

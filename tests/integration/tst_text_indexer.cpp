@@ -174,6 +174,44 @@ class TstTextIndexer : public QObject {
         QVERIFY(!indexer->reading());
     }
 
+    // Words an older recogniser found are searched until the picture is read again:
+    // once, after the pictures that have no words yet, without showing as work left.
+    void readsAgainWhatAnOlderRecognizerRead() {
+        Env env;
+        QVERIFY(env.write("unread.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.write("outdated.png", TextPicture::make({1440, 900}, 1)));
+        QVERIFY(env.scanned(2));
+        const QString old = QStringLiteral("words of the older reading");
+        QVERIFY(TextIndex(env.indexPath)
+                    .put({env.path("outdated.png"), FileStamp::of(env.path("outdated.png")), old,
+                          TextRecognizer::kVersion - 1}));
+
+        auto indexer = env.indexer();
+        auto rowOwner = std::make_unique<TextSearchRow>(env.settings, *indexer);
+        QStringList order;
+        QString progressOnceUnreadRead = "never";
+        connect(indexer.get(), &TextIndexer::textsChanged, this, [&] {
+            if (!order.contains("unread.png") &&
+                !indexer->textOf(env.url("unread.png")).isEmpty()) {
+                order.push_back("unread.png");
+                progressOnceUnreadRead = rowOwner->progressText();
+            }
+            const QString outdated = indexer->textOf(env.url("outdated.png"));
+            if (!order.contains("outdated.png") && !outdated.isEmpty() && outdated != old)
+                order.push_back("outdated.png");
+        });
+        env.settings.setSearchText(true);
+        QTRY_COMPARE_WITH_TIMEOUT(indexer->textOf(env.url("outdated.png")), old, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            indexer->textOf(env.url("outdated.png")).contains(QStringLiteral("Invoice")), kReadMs);
+        QCOMPARE(order, (QStringList{"unread.png", "outdated.png"}));
+        // While the older words are replaced the row shows no work left.
+        QCOMPARE(progressOnceUnreadRead, QString());
+        // Kept as read by this recogniser, so the next run does not read it again.
+        for (const TextIndex::Entry& entry : TextIndex(env.indexPath).entries())
+            QCOMPARE(entry.version, TextRecognizer::kVersion);
+    }
+
     // Files gone or rewritten while the program was away lose their words.
     void dropsWhatChanged() {
         Env env;

@@ -65,16 +65,32 @@ class TstTextRecognizer : public QObject {
         QVERIFY2(result.text.contains(QStringLiteral("Receipt")), qPrintable(result.text));
     }
 
-    // A window of scattered labels, as a settings dialog or a panel shows them.
+    // A window of scattered labels, as a settings dialog or a panel shows them, in
+    // the colours of light and dark desktops: text is dark or light, on white, grey
+    // or black, and the window sits on a desktop of another brightness.
+    void scatteredLabels_data() {
+        QTest::addColumn<QColor>("desktop");
+        QTest::addColumn<QColor>("window");
+        QTest::addColumn<QColor>("ink");
+        QTest::newRow("light window on a dark desktop")
+            << QColor(30, 30, 30) << QColor(236, 236, 236) << QColor(Qt::black);
+        QTest::newRow("dark window on a light desktop")
+            << QColor(200, 220, 240) << QColor(45, 45, 48) << QColor(225, 225, 225);
+        QTest::newRow("grey panel on a lighter desktop")
+            << QColor(225, 225, 225) << QColor(180, 180, 180) << QColor(20, 20, 20);
+    }
     void scatteredLabels() {
+        QFETCH(QColor, desktop);
+        QFETCH(QColor, window);
+        QFETCH(QColor, ink);
         QImage image(1280, 800, QImage::Format_RGB32);
-        image.fill(QColor(30, 30, 30));
+        image.fill(desktop);
         QPainter painter(&image);
-        painter.fillRect(QRect(340, 100, 600, 420), QColor(236, 236, 236));
+        painter.fillRect(QRect(340, 100, 600, 420), window);
         QFont font(QStringLiteral("Noto Sans CJK KR"));
         font.setPixelSize(13);
         painter.setFont(font);
-        painter.setPen(Qt::black);
+        painter.setPen(ink);
         const QStringList labels = {"스크린샷 폴더", "Downloads",      "하위 폴더 포함",
                                     "바꾸기",        "창 열기 단축키", "Network"};
         for (qsizetype i = 0; i < labels.size(); ++i)
@@ -83,6 +99,24 @@ class TstTextRecognizer : public QObject {
         const QString found = recognizer_.recognize(image).text;
         for (const QString& word : {QStringLiteral("Downloads"), QStringLiteral("바꾸기"),
                                     QStringLiteral("Network"), QStringLiteral("단축키")})
+            QVERIFY2(found.contains(word), qPrintable(word + " in: " + found));
+    }
+
+    // Large type: a line of English above a line of Korean, both found.
+    void headline() {
+        QImage image(1440, 900, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QFont font(QStringLiteral("Noto Sans CJK KR"));
+        font.setPointSize(56);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(160, 330, QStringLiteral("INVOICE 4711 paid"));
+        painter.drawText(160, 480, QStringLiteral("결제 영수증 확인"));
+        painter.end();
+        const QString found = recognizer_.recognize(image).text;
+        for (const QString& word : {QStringLiteral("INVOICE"), QStringLiteral("4711"),
+                                    QStringLiteral("결제"), QStringLiteral("영수증")})
             QVERIFY2(found.contains(word), qPrintable(word + " in: " + found));
     }
 
