@@ -23,6 +23,7 @@
 #include "ui/preview_window.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
+#include "ui/shot_list_model.h"
 
 namespace {
 
