@@ -36,7 +36,9 @@ write_in_two() {
 
 # 1. Written while the panel shows: the cell shows the finished picture.
 write_in_two "a.png" "#ff0000"
+finished=$(date +%s%N)
 e2e_wait 10 first_cell_is "#ff0000" || e2e_fail "the picture finished while shown stays blank"
+e2e_log "shown $((($(date +%s%N) - finished) / 1000000)) ms after its last write (with the screen checks)"
 e2e_shot picture-shown >/dev/null
 
 # 2. Begun while the panel shows, finished while it is hidden: shown once it opens.
