@@ -155,7 +155,7 @@ void ShotListModel::requestThumb(int row, int need) const {
             const QModelIndex at = self->index(self->rowOf(url));
             if (image.isNull()) {
                 it->thumbFailed = true;
-                // Neither is a picture of the file as it is now.
+                // A picture kept from before the file changed shows it no more.
                 if (it->pixmap.isNull()) return;
                 it->pixmap = QPixmap();
                 it->preparedFor = QSize();
