@@ -1,5 +1,7 @@
 #include "core/thumbs.h"
 
+#include <time.h>
+
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -94,6 +96,18 @@ bool decoderPresent(const QString& path) {
     return true;
 }
 
+// A file changed this recently may still be being written. Its failure is not
+// noted on disk: the note keeps the time to the second only, and a writer that
+// finishes within that second without changing the size (one that sets the
+// length first) would leave the finished file noted as broken for good.
+constexpr qint64 kSettleNs = 10LL * 1000 * 1000 * 1000;
+
+bool settled(const FileStamp& stamp) {
+    struct timespec now;
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec - stamp.modifiedNs >= kSettleNs;
+}
+
 // Files whose thumbnails were not written because the lane was full: made again
 // on the lane itself once it has nothing else to do.
 struct Missed {
@@ -162,7 +176,7 @@ Made makeThroughDisk(const Disk& disk, IdleLane* writes, const QUrl& url, int si
 
     QImage large = makeInto(url, ThumbnailCache::kXXLarge, scratch);
     if (large.isNull()) {
-        if (decoderPresent(path) && FileStamp::of(path) == stamp)
+        if (decoderPresent(path) && settled(stamp) && FileStamp::of(path) == stamp)
             writes->post([disk, path, stamp] { disk->storeFailure(path, stamp); });
         return {};
     }

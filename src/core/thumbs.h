@@ -44,7 +44,9 @@ class Thumbs {
 
     // Previews found in and written to the desktop's shared thumbnail cache at
     // `root` from now on; an empty root turns that off (the default). Writes go
-    // on a lane of their own at idle priority. Main thread, before loading.
+    // on a lane of their own at idle priority. A file that cannot be previewed is
+    // noted there too, unless it changed in the last few seconds and so may still
+    // be being written. Main thread, before loading.
     static void setDiskCache(const QString& root);
     // Blocks until the thumbnails made so far are on disk (or given up).
     static void waitForDiskWrites();

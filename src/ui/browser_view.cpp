@@ -54,6 +54,14 @@ constexpr int kNotch = 120;
 // Pixels of a Control-scroll on a touchpad per unit of magnification.
 constexpr double kPixelsPerMagnification = 250;
 
+// Shots compare by name and date only; a file rewritten in place keeps both (its
+// birth time dates it) and must still reach its cell, or the cell keeps what it
+// made of the file before.
+bool sameFiles(const QList<Shot>& a, const QList<Shot>& b) {
+    return a == b && std::equal(a.cbegin(), a.cend(), b.cbegin(),
+                                [](const Shot& x, const Shot& y) { return x.stamp == y.stamp; });
+}
+
 QColor faded(QColor c, qreal alpha) {
     c.setAlphaF(c.alphaF() * alpha);
     return c;
@@ -278,7 +286,7 @@ void BrowserView::refresh() {
     }
 
     const bool appearing = !gridShown_;
-    if (!appearing && list == list_) return;
+    if (!appearing && sameFiles(list, list_)) return;
     list_ = list;
     model_->setShots(list_);
     QList<QUrl> order;

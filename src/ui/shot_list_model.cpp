@@ -42,10 +42,10 @@ void ShotListModel::setShots(const QList<Shot>& list) {
             next.push_back(s);
         }
 
-    // A rewritten file starts its cell afresh: what it loaded shows the old file.
+    // A rewritten file's cell asks again: what it loaded shows the old file.
     for (const Shot& s : next) {
         const int row = rowOf(s.url);
-        if (row >= 0 && shots_.at(row).stamp != s.stamp) drop(s.url);
+        if (row >= 0 && shots_.at(row).stamp != s.stamp) renew(s.url);
     }
 
     // Removals first, as contiguous runs from the bottom up.
@@ -108,6 +108,22 @@ void ShotListModel::drop(const QUrl& url) {
     cells_.remove(url);
 }
 
+void ShotListModel::renew(const QUrl& url) {
+    const auto it = cells_.find(url);
+    if (it == cells_.end()) return;
+    Cell& c = *it;
+    // Answers to what was asked of the old file are not taken.
+    c.serial = ++lastSerial_;
+    // The old picture and length are painted until the new ones come, so that a
+    // recording growing on screen does not blink at every rescan; painting asks
+    // for the new picture as the old one is prepared for no size.
+    c.preparedFor = QSize();
+    c.delivered = QImage();
+    c.thumbLoading = c.thumbFailed = false;
+    c.durationLoading = c.durationFailed = false;
+    c.durationStale = !c.duration.isEmpty();
+}
+
 ShotListModel::Cell& ShotListModel::cell(int row) const {
     auto it = cells_.find(shots_.at(row).url);
     if (it == cells_.end()) {
@@ -136,12 +152,17 @@ void ShotListModel::requestThumb(int row, int need) const {
             // the thumbnail cache.
             if (!it) return;
             it->thumbLoading = false;
+            const QModelIndex at = self->index(self->rowOf(url));
             if (image.isNull()) {
                 it->thumbFailed = true;
+                // A picture kept from before the file changed shows it no more.
+                if (it->pixmap.isNull()) return;
+                it->pixmap = QPixmap();
+                it->preparedFor = QSize();
+                Q_EMIT self->dataChanged(at, at);
                 return;
             }
             it->delivered = image;
-            const QModelIndex at = self->index(self->rowOf(url));
             Q_EMIT self->dataChanged(at, at);
         },
         Thumbs::kDefaultSize, need);
@@ -149,7 +170,8 @@ void ShotListModel::requestThumb(int row, int need) const {
 
 void ShotListModel::requestDuration(int row) const {
     Cell& c = cell(row);
-    if (!shots_.at(row).isVideo() || !c.duration.isEmpty() || c.durationLoading || c.durationFailed)
+    if (!shots_.at(row).isVideo() || (!c.duration.isEmpty() && !c.durationStale) ||
+        c.durationLoading || c.durationFailed)
         return;
     c.durationLoading = true;
     const QUrl url = shots_.at(row).url;
@@ -158,6 +180,7 @@ void ShotListModel::requestDuration(int row) const {
         Cell* it = self->liveCell(url, serial);
         if (!it) return;
         it->durationLoading = false;
+        it->durationStale = false;
         it->duration = text;
         it->durationFailed = text.isEmpty();
         const QModelIndex at = self->index(self->rowOf(url));

@@ -26,8 +26,10 @@ class ShotListModel : public QAbstractListModel {
         bool opaque = false;  // `pixmap` hides the background but for its corners
         QImage delivered;     // a fresh preview not yet made ready for painting
         bool thumbLoading = false;
-        bool thumbFailed = false;  // not asked again until the cell comes on screen anew
+        // Not asked again until the cell comes on screen anew or its file changes.
+        bool thumbFailed = false;
         QString duration;
+        bool durationStale = false;  // `duration` is of the file before it changed
         bool durationLoading = false;
         bool durationFailed = false;  // delivered empty; likewise
         quint64 lastUsed = 0;
@@ -45,7 +47,8 @@ class ShotListModel : public QAbstractListModel {
     int rowOf(const QUrl& url) const { return rows_.value(url, -1); }
 
     // Takes the new list with the fewest row changes: rows that stay keep their
-    // cells, a new date updates the row in place.
+    // cells, a new date updates the row in place, and a cell whose file changed
+    // since (a new size or modification time) asks for its preview and length again.
     void setShots(const QList<Shot>& shots);
 
     // The cell of a shown row, created on first use. For painting.
@@ -71,6 +74,7 @@ class ShotListModel : public QAbstractListModel {
   private:
     void rebuildRows();
     void drop(const QUrl& url);
+    void renew(const QUrl& url);
     Cell* liveCell(const QUrl& url, quint64 serial);
 
     QList<Shot> shots_;

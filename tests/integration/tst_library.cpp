@@ -4,12 +4,16 @@
 #include <memory>
 #include <thread>
 
+#include "core/durations.h"
+#include "core/file_stamp.h"
 #include "core/folder_watch.h"
 #include "core/settings_store.h"
 #include "core/shot_library.h"
+#include "core/thumbs.h"
 #include "core/user_defaults.h"
 #include "platform/linux/inotify_watch.h"
 #include "platform/linux/linux_screenshot_prefs.h"
+#include "support/run_tool.h"
 #include "support/shot_files.h"
 
 // Runs a checking helper and stops the test where it failed.
@@ -235,6 +239,9 @@ class TestLibrary : public QObject {
         QTest::newRow("deleted newest") << "delete b" << QStringList{"s", "a"} << false;
         QTest::newRow("deleted in a subfolder") << "delete sub/s" << QStringList{"b", "a"} << false;
         QTest::newRow("text file") << "text" << QStringList{"b", "s", "a"} << false;
+        QTest::newRow("written on") << "append a" << QStringList{"b", "s", "a"} << false;
+        QTest::newRow("written on in a subfolder")
+            << "append sub/s" << QStringList{"b", "s", "a"} << false;
     }
     void watchedChanges() {
         QFETCH(QString, action);
@@ -268,12 +275,19 @@ class TestLibrary : public QObject {
         if (words[0] == u"rename") QVERIFY(QFile::rename(target, root + u'/' + words[2] + ".png"));
         if (words[0] == u"delete") QVERIFY(QFile::remove(target));
         if (words[0] == u"text") QVERIFY(ShotFiles::write(root + "/notes.txt"));
+        if (words[0] == u"append") {
+            // Only written to: no name comes or goes.
+            QFile out(target);
+            QVERIFY(out.open(QIODevice::Append) && out.write("more") == 4);
+        }
 
         CHECKED(published(spy, 2));
         CHECKED(settled(watch, library));
         QCOMPARE(spy.count(), 2);
         QCOMPARE(names(library.shots()), listed);
         QCOMPARE(library.hasNew(), hasNew);
+        for (const Shot& shot : library.shots())
+            QVERIFY2(shot.stamp == FileStamp::of(shot.url.toLocalFile()), qPrintable(shot.name()));
     }
 
     // Files arriving one after another, closer together than the debounce, make
@@ -439,6 +453,70 @@ class TestLibrary : public QObject {
         CHECKED(settled(watch, library));
         QVERIFY(ShotFiles::write(folder + "/second.png"));
         QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), 2, 10000);
+    }
+
+    // Files written on in place, as a recorder or a tool that writes in steps does:
+    // the watch hears the writes alone, the rescan publishes the file's new state,
+    // and its preview and length are made anew rather than kept from the part.
+    void filesWrittenOnAreMadeAnew_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("picture") << "a.png";
+        QTest::newRow("recording") << "a.webm";
+    }
+    void filesWrittenOnAreMadeAnew() {
+        QFETCH(QString, name);
+        const bool movie = name.endsWith(".webm");
+        QTemporaryDir tmp;
+        const QString made = tmp.filePath("made-" + name);
+        if (movie) {
+            // Live WebM as a recorder writes it: its length only in its packets.
+            CHECKED(runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
+                                       "testsrc=s=160x120:r=10", "-t", "5", "-c:v", "libvpx",
+                                       "-b:v", "200k", "-live", "1", made}));
+        } else {
+            QImage picture(800, 500, QImage::Format_RGB32);
+            picture.fill(Qt::darkCyan);
+            QVERIFY(picture.save(made));
+        }
+        QFile source(made);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+
+        const QString folder = tmp.filePath("shots");
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + u'/' + name;
+        const QUrl url = QUrl::fromLocalFile(path);
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const qsizetype part = bytes.size() * 2 / 5;
+        QCOMPARE(out.write(bytes.left(part)), part);
+
+        Env env(folder);
+        InotifyWatch watch;
+        Library library(env.settings, &watch);
+        library.start();
+        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), 1, 10000);
+        QImage preview;
+        QString length;
+        int answers = 0;
+        const auto ask = [&] {
+            answers = 0;
+            Thumbs::load(url, this, [&](const QImage& image) { preview = image, ++answers; });
+            if (movie) Durations::load(url, this, [&](const QString& t) { length = t, ++answers; });
+            QTRY_COMPARE_WITH_TIMEOUT(answers, movie ? 2 : 1, 30000);
+        };
+        CHECKED(ask());
+        // A part of a movie has its first frame; half a picture is none.
+        QCOMPARE(preview.isNull(), !movie);
+        if (movie) QVERIFY2(length != "0:05", qPrintable(length));
+
+        QCOMPARE(out.write(bytes.mid(part)), bytes.size() - part);
+        out.close();
+        const FileStamp finished = FileStamp::of(path);
+        QTRY_VERIFY_WITH_TIMEOUT(library.shots().first().stamp == finished, 10000);
+        CHECKED(ask());
+        QVERIFY(!preview.isNull());
+        if (movie) QCOMPARE(length, "0:05");
     }
 };
 

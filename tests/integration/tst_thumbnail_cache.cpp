@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -316,15 +317,25 @@ class TstThumbnailCache : public QObject {
             QVERIFY2(QFile::exists(thumbnailOf(file)), qPrintable(file));
     }
 
+    QString noteOf(const QString& file) const {
+        return root_ + "/fail/zivozorid-" ZZ_VERSION "/" + ThumbnailCache::nameOf(file);
+    }
+
+    static bool setModified(const QString& file, const struct timespec& when) {
+        const struct timespec times[2] = {when, when};
+        return ::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0) == 0;
+    }
+
     // A file that cannot be previewed is noted once, and not decoded again until it
     // changes: shown here by a good picture put back with the noted size and time.
     void failureNotedUntilTheFileChanges() {
         const QString file = fresh();
         const QByteArray good = png(filled({1200, 750}, kSource));
         QVERIFY(writeFile(file, QByteArray(good.size(), '\x7f')));
+        // Left alone for a minute: no writer is at it any more.
+        QVERIFY(setModified(file, {::time(nullptr) - 60, 0}));
         QVERIFY(load(file).isNull());
-        const QString note =
-            root_ + "/fail/zivozorid-" ZZ_VERSION "/" + ThumbnailCache::nameOf(file);
+        const QString note = noteOf(file);
         QVERIFY2(QFile::exists(note), qPrintable(note));
         QCOMPARE(QImage(note).text("Thumb::URI"), QString(ThumbnailCache::uriOf(file)));
 
@@ -338,6 +349,23 @@ class TstThumbnailCache : public QObject {
         const struct timespec later[2] = {{before.st_mtim.tv_sec + 5, 0},
                                           {before.st_mtim.tv_sec + 5, 0}};
         QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), later, 0), 0);
+        QVERIFY(near(centre(load(file)), kSource));
+    }
+
+    // A file that fails while it is still being written is not noted: a writer
+    // that sets the length first and fills it in within the second leaves the
+    // size and the noted time as they were, and the finished picture must show.
+    void failureOfAFileBeingWrittenIsNotNoted() {
+        const QString file = fresh();
+        const QByteArray good = png(filled({1200, 750}, kSource));
+        QVERIFY(writeFile(file, QByteArray(good.size(), '\0')));
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &before), 0);
+        QVERIFY(load(file).isNull());
+        QVERIFY2(!QFile::exists(noteOf(file)), qPrintable(noteOf(file)));
+
+        QVERIFY(writeFile(file, good));
+        QVERIFY(setModified(file, before.st_mtim));
         QVERIFY(near(centre(load(file)), kSource));
     }
 

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "ui/preview_window.h"
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
+#include "ui/shot_list_model.h"
 
 namespace {
 
@@ -513,6 +515,55 @@ class TestBrowserView : public QObject {
         view->searchField()->clear();
         QCOMPARE(view->list().size(), 4);
         QCOMPARE(env.sel.order(), urls(view->list()));
+    }
+
+    // A picture written on after the scan that listed it keeps its name and date
+    // (its birth time dates it): the finished picture still reaches its cell, with
+    // the panel showing throughout or hidden while the file was finished.
+    void fileWrittenOnReachesItsCell_data() {
+        QTest::addColumn<bool>("hiddenMeanwhile");
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden meanwhile") << true;
+    }
+    void fileWrittenOnReachesItsCell() {
+        QFETCH(bool, hiddenMeanwhile);
+        Env env;
+        QImage picture(800, 500, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "png"));
+        QFile file(env.folder + "/a.png");
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        QCOMPARE(file.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
+        env.rescan(1);
+        const double date = env.lib->shots().first().date;
+
+        auto view = env.view();
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        auto* grid = view->findChild<ShotGrid*>();
+        QVERIFY(grid);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->shots().cell(0).thumbFailed, 10000);
+        const auto centre = [grid] {
+            const QRect cell = grid->visualRect(grid->shots().index(0));
+            return grid->viewport()->grab().toImage().pixelColor(cell.center());
+        };
+        QVERIFY(centre() != QColor(Qt::darkCyan));
+
+        if (hiddenMeanwhile) view->hide();
+        QCOMPARE(file.write(bytes.mid(bytes.size() / 2)), bytes.size() - bytes.size() / 2);
+        file.close();
+        QSignalSpy published(env.lib.get(), &Library::shotsChanged);
+        env.lib->rescan(false);
+        QTRY_COMPARE(published.count(), 1);
+        if (env.lib->shots().first().date != date)
+            qInfo("no birth times here: the date moved, which any view notices");
+        if (hiddenMeanwhile) {
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QColor(Qt::darkCyan), 10000);
     }
 
     void unchangedLibraryLeavesSelectionAlone() {

@@ -467,6 +467,54 @@ class TestShotGrid : public QObject {
         QVERIFY(!s.model.cell(0).thumbFailed);
     }
 
+    // A file rewritten while its cell shows: the old picture stays until the new
+    // one comes, so that a recording growing on screen does not blink at each
+    // rescan, and goes when the new file cannot be shown at all.
+    void rewrittenFileKeepsItsPictureUntilTheNewOne_data() {
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("another picture") << true;
+        QTest::newRow("no picture any more") << false;
+    }
+    void rewrittenFileKeepsItsPictureUntilTheNewOne() {
+        QFETCH(bool, readable);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("a.png"));
+        QImage picture(800, 500, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        QVERIFY(picture.save(file));
+        const QUrl url = QUrl::fromLocalFile(file);
+        Shown s({Shot{url, 1.7e9, FileStamp::of(file)}});
+        const auto centre = [&s] {
+            return s.grid.viewport()->grab().toImage().pixelColor(s.centre(0));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(centre(), QColor(Qt::darkCyan), 10000);
+
+        if (readable) {
+            picture.fill(Qt::darkMagenta);
+            QVERIFY(picture.save(file));
+        } else {
+            QFile junk(file);
+            QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("not a picture") > 0);
+        }
+        // A later time for certain, as a coarse clock may give the same one.
+        QFile touched(file);
+        QVERIFY(touched.open(QIODevice::ReadWrite) &&
+                touched.setFileTime(QDateTime::currentDateTime().addSecs(5),
+                                    QFileDevice::FileModificationTime));
+        touched.close();
+        // What the library does with a rewritten file before it publishes.
+        Thumbs::forget(url);
+        s.model.setShots({Shot{url, 1.7e9, FileStamp::of(file)}});
+        // Painted before the new picture can have come.
+        QCOMPARE(centre(), QColor(Qt::darkCyan));
+        if (readable) {
+            QTRY_COMPARE_WITH_TIMEOUT(centre(), QColor(Qt::darkMagenta), 10000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(s.model.cell(0).thumbFailed, 10000);
+            QVERIFY(centre() != QColor(Qt::darkCyan));
+        }
+    }
+
     // Cells new to the view get their pictures made within the frame's budget
     // too: a jump at 8 columns spreads them over frames instead of one long one.
     void newPicturesSpreadOverFrames() {
