@@ -35,6 +35,9 @@ BrowserPanel::BrowserPanel(UserDefaults& d, QWidget* parent)
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
+    // Only a new press hides: the repeats of an Escape still held (or left down by
+    // a tool that never sent its release) would hide the panel the icon shows again.
+    escape->setAutoRepeat(false);
     connect(escape, &QShortcut::activated, this, [this] {
         if (onEscape) onEscape();
     });

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Every way the panel hides, then a click on the tray icon soon after (0.1 s) or
 # later (1.5 s): the click shows the panel again. Only a press outside the panel
-# holds back a click on the icon in the 0.4 s after it hid the panel.
+# holds back a click on the icon in the 0.4 s after it hid the panel. (`xdotool
+# key --window` leaves Escape down in the server, repeating: the panel must not
+# take the repeats for new presses.)
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
@@ -64,6 +66,10 @@ done
 # A press outside, and the icon's own click, hold back a click that soon.
 click_after 1.5 "a press outside" press_outside
 click_after 1.5 "a click on the icon" icon_click
+# A held Escape hides once: its repeats leave alone the panel the icon shows again.
+click_after 1.5 "Escape held down" xdotool keydown Escape
+if e2e_wait 1 e2e_panel_hidden; then e2e_fail "the repeats of a held Escape hid the panel again"; fi
+xdotool keyup Escape
 e2e_shot after >/dev/null
 e2e_app_running || e2e_fail "the program exited"
 e2e_log "ok"

@@ -557,6 +557,7 @@ class TestBrowserView : public QObject {
         QVERIFY(!notice->isVisible());
         QVERIFY(grid->hasFocus());
 
+        QTest::keyClick(grid, Qt::Key_Home);
         QTest::keyClick(grid, Qt::Key_Delete);
         QTRY_COMPARE(view->list().size(), 3);
         QCOMPARE(notice->text(), QStringLiteral("1개를 휴지통으로 옮겼어요"));
