@@ -59,6 +59,9 @@ more_windows_than() { [ "$(our_windows)" -gt "$1" ]; }
 for delay in 0.1 1.5; do
   click_after "$delay" "Escape" escape_key
   click_after "$delay" "Escape sent to the panel's window" escape_to_window
+  # The panel hid on the press, so xdotool sent the release as a plain event,
+  # which leaves the key down in the server: take it up for the steps after.
+  xdotool keyup Escape
   click_after "$delay" "--toggle" toggle_command
   click_after "$delay" "the hot key" hot_key
   click_after "$delay" "the status menu's settings item" settings_item
