@@ -68,7 +68,7 @@ bool BrowserView::undoKey(QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
         return false;
     if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) return false;
-    // Typed text keeps its own undo; an empty field has none to give.
+    // Typed text keeps its own undo; in an empty field the key is the trash's.
     if (!search_->text().isEmpty() || !actions_->canUndo()) return false;
     if (event->type() == QEvent::KeyPress) undoTrash();
     event->accept();
