@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QScreen>
 #include <QTimer>
@@ -22,6 +23,9 @@
 #include "ui/file_drag.h"
 #include "ui/settings_window.h"
 #include "ui/status_item.h"
+
+// Why the panel shows and hides: QT_LOGGING_RULES=zivozorid.panel.debug=true
+Q_LOGGING_CATEGORY(lcPanel, "zivozorid.panel", QtWarningMsg)
 
 AppDelegate::AppDelegate(Library& library, Settings& settings, UserDefaults& d,
                          ContentFactory makeContent, QObject* parent)
@@ -44,7 +48,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (self->recorder_ && self->recorder_->isRecording())
             self->recorder_->stop();
         else
-            self->toggle();
+            self->iconClicked();
     };
     statusItem_->menuProvider = [self](QMenu& menu) {
         if (self) self->statusMenu(menu);
@@ -110,7 +114,7 @@ void AppDelegate::preparePanel() {
     panel_ = new BrowserPanel(d_);
     QPointer<AppDelegate> self(this);
     panel_->onEscape = [self] {
-        if (self && self->panel_) self->panel_->hide();
+        if (self) self->hidePanel();
     };
     panel_->onDeactivated = [self] {
         if (self) self->outsideClick();
@@ -124,6 +128,8 @@ void AppDelegate::preparePanel() {
 }
 
 void AppDelegate::show() {
+    qCDebug(lcPanel) << "show";
+    pressHidden_.invalidate();
     library_.markSeen();
     preparePanel();
     if (!placed_) {
@@ -148,18 +154,36 @@ void AppDelegate::show() {
 }
 
 void AppDelegate::hidePanel() {
+    hide(false);
+}
+
+void AppDelegate::hide(bool byPress) {
+    // Whatever hides the panel ends the watch for presses elsewhere: left running,
+    // it would take the next click on the icon for a click outside and hide the
+    // panel that this click had just shown.
     outsideMonitor_ = false;
     delete pressWatch_;
-    if (panel_) {
-        if (panel_->isVisible()) lastHidden_.start();
-        panel_->hide();
-    }
+    if (!panel_) return;
+    qCDebug(lcPanel) << "hide" << (byPress ? "by a press" : "") << "visible" << panel_->isVisible();
+    if (byPress && panel_->isVisible()) pressHidden_.start();
+    panel_->hide();
 }
 
 void AppDelegate::toggle() {
-    if (lastHidden_.isValid() && lastHidden_.nsecsElapsed() * 1e-9 < kHideGuard) return;
     if (panel_ && panel_->isVisible())
         hidePanel();
+    else
+        show();
+}
+
+void AppDelegate::iconClicked() {
+    if (pressHidden_.isValid() && pressHidden_.nsecsElapsed() * 1e-9 < kHideGuard) {
+        qCDebug(lcPanel) << "icon click held back" << pressHidden_.elapsed()
+                         << "ms after a press hid the panel";
+        return;
+    }
+    if (panel_ && panel_->isVisible())
+        hide(true);
     else
         show();
 }
@@ -173,10 +197,12 @@ void AppDelegate::outsideClick() {
     // A drag out of the panel, and the drop into another window, are no outside click.
     if (!outsideMonitor_ || FileDrag::isDragging()) return;
     const QRect icon = iconRect();
+    const QPoint pointer = QCursor::pos();
     if (icon.isValid() &&
-        icon.adjusted(-kIconSlop, -kIconSlop, kIconSlop, kIconSlop).contains(QCursor::pos()))
+        icon.adjusted(-kIconSlop, -kIconSlop, kIconSlop, kIconSlop).contains(pointer))
         return;
-    hidePanel();
+    qCDebug(lcPanel) << "outside click at" << pointer << "icon" << icon;
+    hide(true);
 }
 
 void AppDelegate::outsidePress() {

@@ -48,8 +48,16 @@ class AppDelegate : public QObject {
     bool applicationShouldHandleReopen();
 
     void show();
+    // Hides the panel, whatever asked (Escape, the menu, recording, settings); the
+    // next click on the icon shows it again at once.
     void hidePanel();
+    // The hot key and `--toggle`: shows or hides, never held back.
     void toggle();
+    // A left click on the icon. Within kHideGuard of a hide that a press outside the
+    // panel caused, it does nothing: that press was most likely this very click,
+    // seen first (a tray whose icon has no known place, a window manager moving the
+    // focus on the press), or the second half of a double click.
+    void iconClicked();
     void placeUnderIcon();
     void openSettings();
     void resetPanel();
@@ -72,6 +80,8 @@ class AppDelegate : public QObject {
     SettingsWindow* settingsWindow() const;
 
   private:
+    // The one way the panel goes away; `byPress` arms the guard of iconClicked().
+    void hide(bool byPress);
     void outsideClick();
     void outsidePress();
     void recordingDisplay();
@@ -91,6 +101,7 @@ class AppDelegate : public QObject {
     // Presses anywhere on screen while the panel is shown: window managers that
     // show it without activating it never tell it that it lost activation.
     QPointer<QObject> pressWatch_;
-    // Invalid until the panel was first hidden: the distant past.
-    QElapsedTimer lastHidden_;
+    // When a press outside the panel last hid it; invalid otherwise (and once the
+    // panel was shown again).
+    QElapsedTimer pressHidden_;
 };

@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include "core/user_defaults.h"
+#include "ui/key_repeats.h"
 #include "ui/panel_frame.h"
 
 namespace {
@@ -35,8 +36,12 @@ BrowserPanel::BrowserPanel(UserDefaults& d, QWidget* parent)
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (onEscape) onEscape();
+    // Only a new press hides: the repeats of an Escape still held (or left down by
+    // a tool that never sent its release) would hide the panel the icon shows again.
+    escape->setAutoRepeat(false);
+    auto* repeats = new KeyRepeats(Qt::Key_Escape, this);
+    connect(escape, &QShortcut::activated, this, [this, repeats] {
+        if (onEscape && !repeats->isRepeat()) onEscape();
     });
 
     // Moves and resizes come in bursts; one write after they settle is enough.

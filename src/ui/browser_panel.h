@@ -42,7 +42,7 @@ class BrowserPanel : public QWidget {
     // every screen (its screen was unplugged) is handed to `onLost`.
     void keepOnScreen();
 
-    // Escape: hides without anything else.
+    // A new press of Escape (not its repeats).
     std::function<void()> onEscape;
     // The panel lost activation to another window or application.
     std::function<void()> onDeactivated;

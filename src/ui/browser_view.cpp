@@ -34,6 +34,7 @@
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
 #include "ui/symbols.h"
+#include "ui/undo_notice.h"
 
 namespace {
 
@@ -141,7 +142,6 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
     actions_ = new FileActions(lib_, sel_, this);
     grid_->setTypingTarget(search_);
     search_->installEventFilter(this);
-    wireFileActions();
     empty_ = new QLabel(this);
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setWordWrap(true);
@@ -149,6 +149,9 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
     content_->addWidget(grid_);
     content_->addWidget(empty_);
     column->addWidget(content_, 1);
+    notice_ = new UndoNotice(this);
+    column->addWidget(notice_);
+    wireFileActions();
     applyColors();
 
     connect(&lib_, &Library::shotsChanged, this, &BrowserView::refresh);
@@ -363,6 +366,7 @@ void BrowserView::hideEvent(QHideEvent* event) {
 
 bool BrowserView::eventFilter(QObject* watched, QEvent* event) {
     if (previewKey(event)) return true;
+    if (watched == search_ && undoKey(event)) return true;
     if (watched == search_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && gridShown_) {
         enterGrid();

@@ -21,6 +21,7 @@ class Settings;
 class ShotGrid;
 class ShotListModel;
 class TextIndexer;
+class UndoNotice;
 class UserDefaults;
 
 // The whole content of the browser panel: the header with the search field and
@@ -66,6 +67,8 @@ class BrowserView : public QWidget {
     void setRecordControls(QWidget* controls);
     ShotGrid* grid() const { return grid_; }
     FileActions& fileActions() const { return *actions_; }
+    // The line at the bottom offering to put back what went to the trash.
+    UndoNotice* undoNotice() const { return notice_; }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -79,9 +82,13 @@ class BrowserView : public QWidget {
     // Gives the grid the keyboard, with a cell selected to start from.
     void enterGrid();
     void togglePreview();
+    // Puts back the last trash, from the keyboard or the notice.
+    void undoTrash();
     void closePreview();
     // Takes Escape while the preview is up.
     bool previewKey(QEvent* event);
+    // Takes Control+Z in the search field when it has no text of its own to undo.
+    bool undoKey(QEvent* event);
     void refresh();
     void showColumns(bool animate);
     void applyTexts();
@@ -117,4 +124,5 @@ class BrowserView : public QWidget {
     QLabel* empty_ = nullptr;
     FileActions* actions_ = nullptr;
     PreviewWindow* preview_ = nullptr;
+    UndoNotice* notice_ = nullptr;
 };

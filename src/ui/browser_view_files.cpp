@@ -13,6 +13,7 @@
 #include "ui/preview_window.h"
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
+#include "ui/undo_notice.h"
 
 void BrowserView::wireFileActions() {
     connect(grid_, &ShotGrid::activated, actions_,
@@ -37,12 +38,41 @@ void BrowserView::wireFileActions() {
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
         [this] { actions_->copyPaths(grid_->selectedInOrder()); });
     key(QKeySequence(Qt::Key_Delete), [this] { actions_->trash(grid_->selectedInOrder()); });
-    key(QKeySequence(Qt::CTRL | Qt::Key_Z), [this] { actions_->undoTrash(); });
+    // Wherever the focus is in the panel: trashing the last files hides the grid
+    // that had it. The search field keeps the key while it holds text (undoKey).
+    auto* undo = new QShortcut(QKeySequence::Undo, this);
+    undo->setContext(Qt::WindowShortcut);
+    connect(undo, &QShortcut::activated, this, &BrowserView::undoTrash);
+    connect(actions_, &FileActions::trashed, notice_, &UndoNotice::announce);
+    connect(actions_, &FileActions::acted, notice_, &UndoNotice::dismiss);
+    connect(notice_, &UndoNotice::undoRequested, this, [this] {
+        // The button goes away with the notice; the keyboard goes on from the files.
+        if (gridShown_)
+            grid_->setFocus(Qt::OtherFocusReason);
+        else
+            search_->setFocus(Qt::OtherFocusReason);
+        undoTrash();
+    });
     key(QKeySequence(Qt::Key_Space), [this] { togglePreview(); });
     // The preview follows the keyboard's cell through the grid.
     connect(grid_, &ShotGrid::cursorMoved, this, [this](const QUrl& url) {
         if (preview_ && preview_->isVisible()) preview_->showFile(url);
     });
+}
+
+void BrowserView::undoTrash() {
+    actions_->undoTrash();
+}
+
+bool BrowserView::undoKey(QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Undo)) return false;
+    // Typed text keeps its own undo; in an empty field the key is the trash's.
+    if (!search_->text().isEmpty() || !actions_->canUndo()) return false;
+    if (event->type() == QEvent::KeyPress) undoTrash();
+    event->accept();
+    return true;
 }
 
 void BrowserView::togglePreview() {

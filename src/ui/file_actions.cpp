@@ -38,10 +38,12 @@ void FileActions::setWorkspace(Workspace* workspace) {
 }
 
 void FileActions::open(const QList<QUrl>& urls) {
+    Q_EMIT acted();
     for (const QUrl& url : urls) workspace().open(url);
 }
 
 void FileActions::reveal(const QList<QUrl>& urls) {
+    Q_EMIT acted();
     workspace().reveal(urls);
 }
 
@@ -66,11 +68,13 @@ QMimeData* FileActions::clipboardData(const QList<QUrl>& urls) {
 
 void FileActions::copy(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
+    Q_EMIT acted();
     QGuiApplication::clipboard()->setMimeData(clipboardData(urls));
 }
 
 void FileActions::copyPaths(const QList<QUrl>& urls) {
     if (urls.isEmpty()) return;
+    Q_EMIT acted();
     QStringList paths;
     for (const QUrl& url : urls) paths << url.toLocalFile();
     QGuiApplication::clipboard()->setText(paths.join(u'\n'));
@@ -82,6 +86,7 @@ void FileActions::trash(const QList<QUrl>& urls) {
     if (!gone.isEmpty()) lastTrash_ = gone;
     selection_.clear();
     library_.rescan(false);
+    if (!gone.isEmpty()) Q_EMIT trashed(int(gone.size()));
 }
 
 void FileActions::undoTrash() {
@@ -89,4 +94,5 @@ void FileActions::undoTrash() {
     workspace().restore(lastTrash_);
     lastTrash_.clear();
     library_.rescan(false);
+    Q_EMIT acted();
 }

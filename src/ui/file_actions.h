@@ -39,6 +39,12 @@ class FileActions : public QObject {
     // What copy() puts on the clipboard. The caller owns it.
     static QMimeData* clipboardData(const QList<QUrl>& urls);
 
+  Q_SIGNALS:
+    // `count` files went to the trash; none is no trash.
+    void trashed(int count);
+    // Any other action on files, putting back included: the last trash is old news.
+    void acted();
+
   private:
     Library& library_;
     Selection& selection_;

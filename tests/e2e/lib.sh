@@ -3,7 +3,9 @@
 set -euo pipefail
 
 : "${ZZ_BINARY:?ZZ_BINARY must name the built program}"
-E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)
+# E2E_WM names a window manager to run the journey under (e.g. openbox); its
+# artifacts go beside those of the bare server's run.
+E2E_NAME=$(basename "${BASH_SOURCE[1]:-$0}" .sh)${E2E_WM:+.$E2E_WM}
 E2E_ARTIFACTS=${ZZ_ARTIFACTS:-/tmp/zivozorid-e2e}/$E2E_NAME
 mkdir -p "$E2E_ARTIFACTS"
 E2E_TMP=$(mktemp -d /tmp/zz-e2e.XXXXXX)
@@ -58,9 +60,23 @@ e2e_start_x() {
   export DISPLAY=:$(head -1 "$numfile")
   # The number is written before every client can connect on a loaded machine.
   e2e_wait 30 xdpyinfo || e2e_fail "Xvfb did not accept clients"
+  [ -z "${E2E_WM:-}" ] || e2e_start_wm
   # E2E_NO_TRAY=1: a desktop without any tray.
   [ -n "${E2E_NO_TRAY:-}" ] || e2e_start_tray
 }
+
+# Every real X11 desktop has a window manager, which moves the focus and the
+# activation on its own; the bare server never does.
+e2e_start_wm() {
+  case "$E2E_WM" in
+    openbox) openbox --sm-disable >"$E2E_ARTIFACTS/wm.log" 2>&1 & ;;
+    *) e2e_fail "no such window manager here: $E2E_WM" ;;
+  esac
+  E2E_PIDS+=($!)
+  e2e_wait 20 e2e_wm_running || e2e_fail "$E2E_WM did not start"
+}
+# A running window manager names its check window on the root window.
+e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
 # trayer now and then fails to open a display that xdpyinfo just opened: start it
 # again rather than fail the journey.

@@ -14,8 +14,8 @@ e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
 settings_file=$XDG_CONFIG_HOME/zivozorid/defaults.json
 
 panel_is() { if [ "$1" = shown ]; then ! e2e_panel_hidden; else e2e_panel_hidden; fi; }
-# toggle_until shown|hidden COMMAND...: runs COMMAND until the panel is so; a run
-# within the 0.4 s re-open guard does nothing, so one may need repeating.
+# toggle_until shown|hidden COMMAND...: runs COMMAND until the panel is so; a key
+# pressed before the program grabbed it does nothing, so one may need repeating.
 toggle_until() {
   local want=$1 deadline=$((SECONDS + 30)); shift
   while [ $SECONDS -lt $deadline ]; do

@@ -6,6 +6,12 @@ E2E_TRAY_TINT=0x202020
 source "$(dirname "$0")/lib.sh"
 
 e2e_start_x
+if [ -n "${E2E_WM:-}" ]; then
+  # Another program's window, up before the panel, for step 3.
+  "${ZZ_DROP_TARGET:?}" "$E2E_TMP/dropped" 20 100 300 200 >"$E2E_ARTIFACTS/target.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait 15 xdotool search --onlyvisible --name '^zz-drop-target$' || e2e_fail "no other window"
+fi
 folder=$E2E_TMP/shots
 mkdir -p "$folder"
 e2e_png "$folder/one.png" "#ff0000"
@@ -34,8 +40,11 @@ e2e_log "panel at $px,$py ${pw}x${ph}"
 e2e_click $((px + pw / 2)) $((py + ph - 30))
 if e2e_wait 2 e2e_panel_hidden; then e2e_fail "a click inside the panel hid it"; fi
 
-# 3. A wheel turn elsewhere is no click.
-xdotool mousemove --sync 100 600 click 5
+# 3. A wheel turn elsewhere is no click. Under a window manager, over another
+# program's window: on the bare desktop the wheel switches the virtual desktop.
+wheel_at="100 600"
+[ -z "${E2E_WM:-}" ] || wheel_at="150 200"
+xdotool mousemove --sync $wheel_at click 5
 if e2e_wait 2 e2e_panel_hidden; then e2e_fail "a wheel turn elsewhere hid the panel"; fi
 
 # 4. A left press on the bare desktop (no focus change without a window manager) hides it.

@@ -165,31 +165,99 @@ class TstAppDelegate : public QObject {
         QCOMPARE(seen.last().first().toBool(), false);
     }
 
-    void toggleGuard() {
+    // Every way the panel hides, then a click on the icon soon after and later on.
+    // Only a hide that a press caused holds back a click in the next 0.4 s (it
+    // was that click, or a double click); after the others the icon answers at once.
+    void clickOnIconAfterHide_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("shows");
+        for (const int ms : {100, 1500}) {
+            const QByteArray at = " at " + QByteArray::number(ms) + " ms";
+            QTest::newRow("Escape" + at) << "escape" << ms << true;
+            // The hot key and --toggle both toggle.
+            QTest::newRow("hot key, --toggle" + at) << "toggle" << ms << true;
+            QTest::newRow("status menu" + at) << "menu" << ms << true;
+            QTest::newRow("recording" + at) << "record" << ms << true;
+            QTest::newRow("press outside" + at) << "outside" << ms << (ms > 400);
+            QTest::newRow("icon" + at) << "icon" << ms << (ms > 400);
+        }
+        // Late in the guard it still holds.
+        QTest::newRow("icon at 330 ms") << "icon" << 330 << false;
+    }
+    void clickOnIconAfterHide() {
+        QFETCH(QString, how);
+        QFETCH(int, afterMs);
+        QFETCH(bool, shows);
         Shell shell(dir_.path());
-        shell.delegate.toggle();
+        shell.delegate.makeSettings = [] { return new QLabel(QStringLiteral("settings")); };
+        QWidget other;
+        // A machine that stalls past the guard proves nothing for a held-back
+        // click; such a try is made again.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            shell.delegate.iconClicked();
+            BrowserPanel* p = shell.delegate.panel();
+            QTRY_VERIFY(p->isVisible());
+            QVERIFY(QTest::qWaitForWindowActive(p));
+            QElapsedTimer sinceHide;
+            if (how == u"escape") {
+                QTest::keyClick(p, Qt::Key_Escape);
+            } else if (how == u"toggle") {
+                shell.delegate.toggle();
+            } else if (how == u"menu" || how == u"record") {
+                QMenu menu;
+                shell.delegate.statusMenu(menu);
+                // Without a recorder the settings item stands in for the recording
+                // items: both hide through the same door.
+                if (how == u"menu")
+                    action(menu, QStringLiteral("설정…"))->trigger();
+                else
+                    shell.delegate.hidePanel();
+            } else if (how == u"outside") {
+                QCursor::setPos(100, 500);
+                other.show();
+                other.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&other));
+            } else {
+                shell.delegate.iconClicked();
+            }
+            sinceHide.start();
+            QVERIFY2(!p->isVisible(), "did not hide");
+            if (how == u"outside") {
+                other.hide();
+                QCursor::setPos(1210, 10);
+            }
+            while (sinceHide.elapsed() < afterMs) QTest::qWait(10);
+            shell.delegate.iconClicked();
+            if (!shows && sinceHide.elapsed() >= 400) {
+                shell.delegate.hidePanel();
+                QTest::qWait(1);
+                continue;
+            }
+            QCOMPARE(p->isVisible(), shows);
+            if (!shows) {
+                // Held back only for a while: a later click shows it.
+                QTRY_VERIFY_WITH_TIMEOUT(sinceHide.elapsed() > 410, 2000);
+                shell.delegate.iconClicked();
+                QVERIFY(p->isVisible());
+            }
+            return;
+        }
+        QFAIL("the machine never clicked within the guard");
+    }
+
+    // A panel shown another way within the guard is hidden by the next click.
+    void guardEndsWhenShownAgain() {
+        Shell shell(dir_.path());
+        shell.delegate.iconClicked();
         BrowserPanel* p = shell.delegate.panel();
         QVERIFY(p->isVisible());
-        // Late in the 0.4 s after a hide a toggle still does nothing. A try the
-        // machine held up past the guard proves nothing and is made again.
-        bool judged = false;
-        for (int attempt = 0; attempt < 5 && !judged; ++attempt) {
-            shell.delegate.toggle();
-            QElapsedTimer sinceHide;
-            sinceHide.start();
-            QVERIFY(!p->isVisible());
-            shell.delegate.toggle();
-            QVERIFY2(!p->isVisible(), "shown right after a hide");
-            while (sinceHide.elapsed() < 330) QTest::qWait(5);
-            shell.delegate.toggle();
-            judged = sinceHide.elapsed() < 395;
-            if (judged) QVERIFY2(!p->isVisible(), "shown 0.33 s after a hide");
-            // ...and afterwards it shows the panel again.
-            QTRY_VERIFY_WITH_TIMEOUT(sinceHide.elapsed() > 410, 2000);
-            if (!p->isVisible()) shell.delegate.toggle();
-            QVERIFY(p->isVisible());
-        }
-        QVERIFY2(judged, "the machine never toggled within the guard");
+        shell.delegate.iconClicked();
+        QVERIFY(!p->isVisible());
+        shell.delegate.toggle();
+        QVERIFY(p->isVisible());
+        shell.delegate.iconClicked();
+        QVERIFY(!p->isVisible());
     }
 
     void escapeHidesWithoutGuard() {
@@ -200,7 +268,7 @@ class TstAppDelegate : public QObject {
         QTest::keyClick(p, Qt::Key_Escape);
         QVERIFY(!p->isVisible());
         // The hide time was not recorded: an immediate click shows it again.
-        shell.delegate.toggle();
+        shell.delegate.iconClicked();
         QVERIFY(p->isVisible());
     }
 
@@ -231,8 +299,8 @@ class TstAppDelegate : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(&other));
         QCOMPARE(!p->isVisible(), hides);
         if (hides) {
-            // The hide time was recorded: a click right after does nothing.
-            shell.delegate.toggle();
+            // The hide time was recorded: a click on the icon right after does nothing.
+            shell.delegate.iconClicked();
             QVERIFY(!p->isVisible());
         }
     }

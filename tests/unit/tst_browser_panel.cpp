@@ -2,6 +2,7 @@
 // that offers no system move (offscreen, 1440x900), so the panel does it itself.
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -138,6 +139,50 @@ class TstBrowserPanel : public QObject {
         panel.move(to);
         QTRY_COMPARE_WITH_TIMEOUT(panel.pos(), expected, 10000);
         QCOMPARE(panel.size(), QSize(620, 640));
+    }
+
+    // Escape hides on a new press only. X repeats a held key as a release and a
+    // press with one timestamp, which Qt does not always mark as a repeat; a key a
+    // tool left down repeats so for good, and would hide the panel the icon shows.
+    void escapeIgnoresRepeats_data() {
+        QTest::addColumn<qint64>("released");  // -1: no release before
+        QTest::addColumn<qint64>("pressed");
+        QTest::addColumn<bool>("marked");  // Qt marked the press as a repeat
+        QTest::addColumn<bool>("hides");
+        QTest::newRow("first press") << qint64(-1) << qint64(5000) << false << true;
+        QTest::newRow("press after a release") << qint64(5000) << qint64(5300) << false << true;
+        QTest::newRow("repeat: release and press at once")
+            << qint64(5660) << qint64(5660) << false << false;
+        QTest::newRow("repeat marked by Qt") << qint64(-1) << qint64(6000) << true << false;
+        // A release a tool sent as a plain event, with no time: the next press is new.
+        QTest::newRow("press after a timeless release")
+            << qint64(0) << qint64(5000) << false << true;
+    }
+    void escapeIgnoresRepeats() {
+        QFETCH(qint64, released);
+        QFETCH(qint64, pressed);
+        QFETCH(bool, marked);
+        QFETCH(bool, hides);
+        UserDefaults d(dir_.filePath(QStringLiteral("defaults.json")));
+        BrowserPanel panel(d);
+        auto* focus = new QWidget;
+        focus->setFocusPolicy(Qt::StrongFocus);
+        panel.setContent(focus);
+        int escapes = 0;
+        panel.onEscape = [&escapes] { ++escapes; };
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowActive(&panel));
+        focus->setFocus();
+        if (released >= 0) {
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            release.setTimestamp(quint64(released));
+            QApplication::sendEvent(focus, &release);
+        }
+        // Not spontaneous: sent, it goes through the shortcuts first, as typed keys do.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), marked);
+        press.setTimestamp(quint64(pressed));
+        QApplication::sendEvent(focus, &press);
+        QCOMPARE(escapes, hides ? 1 : 0);
     }
 };
 

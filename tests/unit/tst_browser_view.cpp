@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -24,6 +25,7 @@
 #include "ui/segmented_control.h"
 #include "ui/shot_grid.h"
 #include "ui/shot_list_model.h"
+#include "ui/undo_notice.h"
 
 namespace {
 
@@ -469,6 +471,105 @@ class TestBrowserView : public QObject {
         QCOMPARE(preview->file(), shown.at(3));
         QTest::keyClick(grid, Qt::Key_Escape);
         QVERIFY(!preview->isVisible());
+    }
+
+    // Control+Z puts the last trash back wherever the focus is in the panel, also
+    // once the grid went with the folder's last file; only the search field with
+    // text in it keeps Control+Z for its text.
+    void undoTrashWhereverTheFocusIs_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<bool>("all");  // every file of the folder went
+        QTest::addColumn<bool>("restored");
+        QTest::newRow("grid") << "grid" << false << true;
+        QTest::newRow("empty grid, focus where it went") << "" << true << true;
+        QTest::newRow("tabs") << "tabs" << true << true;
+        QTest::newRow("empty search field") << "search" << true << true;
+        QTest::newRow("search field with text") << "text" << false << false;
+    }
+    void undoTrashWhereverTheFocusIs() {
+        QFETCH(QString, focus);
+        QFETCH(bool, all);
+        QFETCH(bool, restored);
+        Env env({"a.png", "b.png", "c.png"});
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.tmp.path() + QStringLiteral("/data")));
+        env.rescan(3);
+        auto view = env.view();
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        const auto files = [&] { return QDir(env.folder).entryList(QDir::Files); };
+        const QStringList before = files();
+
+        ShotGrid* grid = view->grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home);
+        if (all) QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        const int left = all ? 0 : 2;
+        QCOMPARE(files().size(), left);
+        QTRY_COMPARE(view->list().size(), left);
+        if (all) QCOMPARE(view->emptyText(), QStringLiteral("스크린샷이 없어요"));
+
+        if (focus == u"grid") grid->setFocus();
+        if (focus == u"tabs") view->findChild<SegmentedControl*>()->setFocus();
+        if (focus == u"search" || focus == u"text") view->searchField()->setFocus();
+        if (focus == u"text") QTest::keyClicks(view->searchField(), "b");
+        QWidget* at = QApplication::focusWidget() ? QApplication::focusWidget() : view.get();
+        QVERIFY(at == view.get() || view->isAncestorOf(at));
+        QTest::keyClick(at, Qt::Key_Z, Qt::ControlModifier);
+        if (restored) {
+            QCOMPARE(files(), before);
+            QTRY_COMPARE(view->list().size(), 3);
+        } else {
+            QCOMPARE(view->searchField()->text(), QString());
+            QCOMPARE(files().size(), left);
+        }
+    }
+
+    // After a trash a notice tells how many went; its button, reached with Tab too,
+    // puts them back. The next action on files takes it away, and a trash that
+    // moved nothing has none.
+    void undoNotice() {
+        Env env({"a.png", "b.png", "c.png", "d.png"});
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.tmp.path() + QStringLiteral("/data")));
+        env.rescan(4);
+        auto view = env.view();
+        view->show();
+        QApplication::setActiveWindow(view.get());
+        QVERIFY(QTest::qWaitForWindowActive(view.get()));
+        UndoNotice* notice = view->undoNotice();
+        QVERIFY(!notice->isVisible());
+        ShotGrid* grid = view->grid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home);
+        QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(grid, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QTRY_COMPARE(view->list().size(), 1);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QStringLiteral("3개를 휴지통으로 옮겼어요"));
+        QCOMPARE(notice->button()->text(), QStringLiteral("되돌리기"));
+
+        for (int i = 0; i < 10 && !notice->button()->hasFocus(); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(notice->button()->hasFocus());
+        QTest::keyClick(notice->button(), Qt::Key_Space);
+        QCOMPARE(QDir(env.folder).entryList(QDir::Files).size(), 4);
+        QTRY_COMPARE(view->list().size(), 4);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(grid->hasFocus());
+
+        QTest::keyClick(grid, Qt::Key_Home);
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QTRY_COMPARE(view->list().size(), 3);
+        QCOMPARE(notice->text(), QStringLiteral("1개를 휴지통으로 옮겼어요"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Home);
+        QTest::keyClick(grid, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!notice->isVisible());
+
+        view->fileActions().trash({QUrl::fromLocalFile(env.folder + QStringLiteral("/gone.png"))});
+        QVERIFY(!notice->isVisible());
     }
 
     void orderAndPruning() {
