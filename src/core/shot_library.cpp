@@ -69,6 +69,10 @@ void Library::watch() {
 }
 
 void Library::changed() {
+    if (!pending_.isActive())
+        burst_.start();
+    else if (burst_.elapsed() + kDebounceMs > kLongestWaitMs)
+        return;  // let the running wait end: the burst has waited long enough
     pending_.start();
 }
 

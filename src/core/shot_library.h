@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QThreadPool>
@@ -22,6 +23,10 @@ class Library : public QObject {
   public:
     static constexpr int kLimit = 600;
     static constexpr int kDebounceMs = 300;
+    // A folder written to without a pause (a recorder writing its movie into it)
+    // still gets a rescan this long after the first change, so files that arrive
+    // meanwhile are not held back until the writing stops.
+    static constexpr int kLongestWaitMs = 2000;
 
     // `watch` may be null: the library then never hears of changes by itself.
     Library(Settings& settings, FolderWatch* watch, QObject* parent = nullptr);
@@ -65,6 +70,7 @@ class Library : public QObject {
     bool hasNew_ = false;
     std::optional<double> newest_;
     QTimer pending_;
+    QElapsedTimer burst_;  // since the first change the pending rescan answers
     int scansInFlight_ = 0;
     QThreadPool queue_;
     Scan::PackageTest packageTest_ = nullptr;

@@ -79,14 +79,17 @@ class TestLibrary : public QObject {
         const QString folder = tmp.path();
         std::atomic<bool> written{false};
         std::atomic<qint64> longestGapMs{0};
+        std::atomic<qint64> tookMs{0};
         std::thread writer([&] {
-            QElapsedTimer clock;
+            QElapsedTimer clock, whole;
             clock.start();
+            whole.start();
             for (int i = 0; i < files; ++i) {
                 longestGapMs = std::max(longestGapMs.load(), clock.restart());
                 ShotFiles::write(folder + QStringLiteral("/burst%1.png").arg(i));
                 if (gapMs) std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
             }
+            tookMs = whole.elapsed();
             written = true;
         });
         QTRY_VERIFY_WITH_TIMEOUT(written, 30000);
@@ -94,7 +97,12 @@ class TestLibrary : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), qsizetype(std::min(files, 600)), 10000);
         CHECKED(settled(watch, library));
         *burst = longestGapMs < Library::kDebounceMs - 100;
-        if (*burst) QCOMPARE(spy.count(), 2);
+        // A burst longer than the longest wait is rescanned on the way, once per wait.
+        const int rescans = int(spy.count()) - 1;
+        if (*burst && tookMs < Library::kLongestWaitMs - 200) QCOMPARE(rescans, 1);
+        if (*burst)
+            QVERIFY2(rescans <= 1 + tookMs / (Library::kLongestWaitMs - Library::kDebounceMs),
+                     qPrintable(QStringLiteral("%1 rescans in %2 ms").arg(rescans).arg(tookMs)));
         QVERIFY(library.hasNew());  // the first files after an empty start are new
     }
 
@@ -333,6 +341,23 @@ class TestLibrary : public QObject {
             CHECKED(published(spy, 2 + i));
         }
         QVERIFY2(quickest >= 285, qPrintable(QString::number(quickest) + " ms"));
+    }
+
+    // A folder written to without a pause still gets its rescans, so a file that
+    // arrives while a recorder writes its movie there shows up.
+    void unpausedWritesAreRescannedOnTheWay() {
+        QTemporaryDir tmp;
+        Env env(tmp.path());
+        HandWatch watch;
+        Library library(env.settings, &watch);
+        QSignalSpy spy(&library, &Library::shotsChanged);
+        library.start();
+        CHECKED(published(spy, 1));
+        QTimer writes;
+        writes.setInterval(50);
+        connect(&writes, &QTimer::timeout, &watch, [&watch] { Q_EMIT watch.changed(); });
+        writes.start();
+        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 15000);
     }
 
     // Only what happens after the start counts: files written before never raise
