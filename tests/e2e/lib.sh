@@ -18,6 +18,7 @@ export QT_QPA_PLATFORM=xcb
 export LANG=C.UTF-8
 E2E_PIDS=()
 APP_PID=""
+E2E_XVFB_PID=""
 E2E_SCREEN=${E2E_SCREEN:-1280x800x24}
 
 e2e_log() { echo "[$E2E_NAME] $*"; }
@@ -37,6 +38,11 @@ e2e_cleanup() {
   for pid in "$APP_PID" "${E2E_PIDS[@]}"; do
     [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
   done
+  # The X server last, once its clients are gone, so that none logs losing it.
+  for pid in "$APP_PID" "${E2E_PIDS[@]}"; do
+    [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
+  done
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$E2E_TMP"
 }
@@ -53,9 +59,13 @@ e2e_wait() {
 
 e2e_start_x() {
   # Xvfb picks a free display itself and tells which, so parallel runs never share one.
+  # -noreset: by default the server resets when its last client leaves, and drops any
+  # client still in its connection handshake then; the readiness probe below is such
+  # a last client, and the tray host, starting right after it, was dropped now and then.
   local numfile=$E2E_TMP/display
-  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp 3>"$numfile" >"$E2E_ARTIFACTS/xvfb.log" 2>&1 &
-  E2E_PIDS+=($!)
+  Xvfb -displayfd 3 -screen 0 "$E2E_SCREEN" -nolisten tcp -noreset 3>"$numfile" \
+    >"$E2E_ARTIFACTS/xvfb.log" 2>&1 &
+  E2E_XVFB_PID=$!
   e2e_wait 30 test -s "$numfile" || e2e_fail "Xvfb did not start"
   export DISPLAY=:$(head -1 "$numfile")
   # The number is written before every client can connect on a loaded machine.
@@ -78,25 +88,14 @@ e2e_start_wm() {
 # A running window manager names its check window on the root window.
 e2e_wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 
-# trayer now and then fails to open a display that xdpyinfo just opened: start it
-# again rather than fail the journey.
 e2e_start_tray() {
-  local attempt pid
-  for attempt in 1 2 3; do
-    # A bar at the top right, white (so the dark ring shows) unless E2E_TRAY_TINT
-    # names another colour.
-    trayer --edge top --align right --widthtype request --height 28 --transparent true \
-      --alpha 0 --tint "${E2E_TRAY_TINT:-0xffffff}" --SetDockType true --expand true >>"$E2E_ARTIFACTS/trayer.log" 2>&1 &
-    pid=$!
-    if e2e_wait 20 e2e_tray_settled "$pid" && kill -0 "$pid" 2>/dev/null; then
-      E2E_PIDS+=("$pid")
-      return 0
-    fi
-    e2e_log "trayer did not come up (attempt $attempt)"
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  e2e_fail "trayer did not start"
+  # A bar at the top right, white (so the dark ring shows) unless E2E_TRAY_TINT
+  # names another colour.
+  trayer --edge top --align right --widthtype request --height 28 --transparent true \
+    --alpha 0 --tint "${E2E_TRAY_TINT:-0xffffff}" --SetDockType true --expand true >"$E2E_ARTIFACTS/trayer.log" 2>&1 &
+  local pid=$!
+  E2E_PIDS+=("$pid")
+  e2e_wait 20 e2e_tray_settled "$pid" && kill -0 "$pid" 2>/dev/null || e2e_fail "trayer did not start"
 }
 
 # Succeeds once trayer PID shows its window, and also as soon as it has exited, so

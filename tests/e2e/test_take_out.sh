@@ -64,17 +64,28 @@ read -r bx by < <(cell "#0000ff")
 read -r yx yy < <(cell "#ffff00")
 read -r mx my < <(cell "#ff00ff")
 
-# drag X Y: press there, move 10 points, then onto the drop target, and drop.
+# drag X Y: press there, move 10 points, then onto the drop target, and drop. The
+# button is let go only once the target has answered the drag: on a busy machine
+# the program may start its drag after the pointer got there, and a release before
+# the target's answer drops nothing.
 drag() {
-  rm -f "$dropped"
+  rm -f "$dropped" "$dropped.over"
   xdotool mousemove --sync "$1" "$2" mousedown 1
   xdotool mousemove --sync $(($1 + 10)) "$2"
   local i
   for i in 1 2 3 4 5 6 7 8; do
     xdotool mousemove --sync $(($1 + 10 - ($1 - 200) * i / 8)) $(($2 + (600 - $2) * i / 8))
   done
-  xdotool mousemove --sync 201 601 mouseup 1
+  e2e_wait 20 over_target || { xdotool mouseup 1; return 1; }
+  xdotool mouseup 1
   e2e_wait 10 test -s "$dropped"
+}
+# A point's move at a time, so that a drag begun late hears where the pointer is.
+jiggle=0
+over_target() {
+  jiggle=$((1 - jiggle))
+  xdotool mousemove $((200 + jiggle)) 601
+  test -e "$dropped.over"
 }
 
 # menu_at X Y: right-clicks there and waits for the context menu's window.

@@ -29,13 +29,24 @@ shows_nothing() {
   e2e_color_is "$gx" "$gy" "$gw" "$gh" "#ffff00" "<" 0.001 && e2e_color_is "$gx" "$gy" "$gw" "$gh" "#0000ff" "<" 0.001
 }
 
+# The program reads in the idle CPU class, where a busy machine's other work holds
+# it off for minutes: its reading threads are raised to the ordinary class here.
+raise_reader() {
+  local task
+  for task in /proc/"$APP_PID"/task/*; do
+    [ "$(cat "$task/comm" 2>/dev/null)" = zivozorid.text ] || continue
+    chrt --other -p 0 "${task##*/}" 2>/dev/null || true
+  done
+}
+read_and_shows_page_only() { raise_reader; shows_page_only; }
+
 # 1. On: the page is found by its English word once it has been read (a fresh
 #    index: the first reading takes a few seconds on a busy machine).
 e2e_text_settings true
 e2e_start_app
 open_panel
 xdotool type --delay 30 "invoice"
-e2e_wait 120 shows_page_only || e2e_fail "the English word did not find the page"
+e2e_wait 120 read_and_shows_page_only || e2e_fail "the English word did not find the page"
 e2e_shot found-english >/dev/null
 [ -s "$XDG_CACHE_HOME/zivozorid/texts.sqlite" ] || e2e_fail "no index in the cache folder"
 

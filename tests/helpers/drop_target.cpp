@@ -1,5 +1,8 @@
 // A window that takes drops and writes what it received to a file: the drop's
 // action ("copy", "move", "link") on the first line, then the raw text/uri-list.
+// While a drag of files is over it, once it has answered the dragging program, it
+// makes OUTPUT.over, so that a journey lets go of the button only when the drop
+// can land.
 // Usage: zz_drop_target OUTPUT X Y W H
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -7,6 +10,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QSaveFile>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -24,7 +28,14 @@ class Target : public QWidget {
         if (event->mimeData()->hasFormat(QStringLiteral("text/uri-list")))
             event->acceptProposedAction();
     }
-    void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        event->acceptProposedAction();
+        // The answer goes out after this returns; the mark comes after it.
+        QTimer::singleShot(0, this, [this] {
+            QFile over(output_ + QStringLiteral(".over"));
+            if (over.open(QIODevice::WriteOnly)) over.write("1");
+        });
+    }
     void dropEvent(QDropEvent* event) override {
         const Qt::DropAction action = event->dropAction();
         const char* name = action == Qt::CopyAction   ? "copy"

@@ -8,13 +8,13 @@
 #include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QMutex>
-#include <QProcess>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 
 #include "core/hot_key.h"
 #include "platform/linux/portal_hot_key.h"
+#include "support/private_bus.h"
 
 namespace {
 
@@ -112,19 +112,12 @@ class TstPortalHotKey : public QObject {
     Q_OBJECT
 
   private Q_SLOTS:
-    void initTestCase() {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--print-address")});
-        QVERIFY(daemon_.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(daemon_.canReadLine(), 10000);
-        address_ = QString::fromUtf8(daemon_.readLine().trimmed());
-    }
+    // The bus has no service folders: where a desktop portal is installed, asking
+    // for the portal's name would otherwise start the real one.
+    void initTestCase() { bus_.start(); }
     void cleanupTestCase() {
         thread_.quit();
         thread_.wait();
-        daemon_.terminate();
-        daemon_.waitForFinished();
     }
 
     void trigger_data() {
@@ -189,7 +182,7 @@ class TstPortalHotKey : public QObject {
 
   private:
     QDBusConnection bus(const QString& name) {
-        return QDBusConnection::connectToBus(address_, name);
+        return QDBusConnection::connectToBus(bus_.address(), name);
     }
     StandInPortal& portal() {
         if (!portal_) {
@@ -203,9 +196,8 @@ class TstPortalHotKey : public QObject {
         return *portal_;
     }
 
-    QProcess daemon_;
+    PrivateBus bus_;
     QThread thread_;
-    QString address_;
     std::unique_ptr<StandInPortal> portal_;
 };
 

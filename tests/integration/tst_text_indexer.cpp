@@ -26,7 +26,11 @@
 
 namespace {
 
-constexpr int kReadMs = 120000;  // generous: the machine may be busy
+// What the reader may take of its own CPU time for a test's pictures, and how long
+// it may go without any while it should be reading. Its own time, not the clock's:
+// on a busy machine a thread may get a small share of a CPU for minutes.
+constexpr int kReadCpuMs = 120000;
+constexpr int kStalledMs = 60000;
 
 struct Env {
     QTemporaryDir home;
@@ -95,6 +99,40 @@ qint64 cpuTicks(pid_t tid) {
     return fields.value(11).toLongLong() + fields.value(12).toLongLong();  // utime, stime
 }
 
+// CPU time of the reader's threads so far, in clock ticks.
+qint64 readerTicks() {
+    qint64 ticks = 0;
+    for (const QString& task :
+         QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "zivozorid.text")
+            ticks += qMax(cpuTicks(pid_t(task.toInt())), qint64(0));
+    }
+    return ticks;
+}
+
+// Waits until `done` holds, for as long as the reader keeps getting CPU time; false
+// once it has used `cpuMs` of it or has had none for kStalledMs.
+bool readsUntil(const std::function<bool()>& done, int cpuMs = kReadCpuMs) {
+    const qint64 hz = sysconf(_SC_CLK_TCK);
+    qint64 used = 0;
+    qint64 last = readerTicks();
+    QElapsedTimer stalled;
+    stalled.start();
+    while (!done()) {
+        if (used * 1000 / hz > cpuMs || stalled.elapsed() > kStalledMs) return false;
+        QTest::qWait(50);
+        const qint64 now = readerTicks();
+        // Fewer ticks than before: a thread ended; count from there.
+        if (now > last) {
+            used += now - last;
+            stalled.restart();
+        }
+        last = now;
+    }
+    return true;
+}
+
 // Whether the thread takes no CPU time over `ms`.
 bool idleFor(pid_t tid, int ms) {
     const qint64 before = cpuTicks(tid);
@@ -150,7 +188,7 @@ class TstTextIndexer : public QObject {
         });
         row.toggle()->click();
         QVERIFY(env.settings.searchText());
-        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 2, kReadMs);
+        QVERIFY(readsUntil([&] { return indexer->done() == 2; }));
         QCOMPARE(indexer->total(), 2);
         QCOMPARE(order, (QStringList{"newer.png", "older.png"}));
         QCOMPARE(progress, (QStringList{"0 / 2", "1 / 2"}));
@@ -221,14 +259,14 @@ class TstTextIndexer : public QObject {
         QVERIFY(env.scanned(3));
         env.settings.setSearchText(true);
         auto indexer = env.indexer();
-        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 3, kReadMs);
+        QVERIFY(readsUntil([&] { return indexer->done() == 3; }));
         indexer.reset();
 
         QVERIFY(QFile::remove(env.path("goes.png")));
         QVERIFY(env.write("changes.png", blank()));
         QVERIFY(env.scanned(2));
         indexer = env.indexer();
-        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 2, kReadMs);
+        QVERIFY(readsUntil([&] { return indexer->done() == 2; }));
         QCOMPARE(indexer->textOf(env.url("changes.png")), QString());
         QVERIFY(!indexer->textOf(env.url("stays.png")).isEmpty());
         QTRY_COMPARE(env.indexed(), (QStringList{"changes.png", "stays.png"}));
@@ -251,7 +289,7 @@ class TstTextIndexer : public QObject {
         QTRY_VERIFY(workerThread() != 0);
         QVERIFY(QFile::remove(env.path("b.png")));
         indexer->setRecording(false);
-        QTRY_COMPARE_WITH_TIMEOUT(env.indexed(), QStringList{"a.png"}, kReadMs);
+        QVERIFY(readsUntil([&] { return env.indexed() == QStringList{"a.png"}; }));
         QVERIFY(env.scanned(1));
         QTRY_COMPARE(indexer->done(), 1);
         QCOMPARE(indexer->total(), 1);
@@ -264,12 +302,14 @@ class TstTextIndexer : public QObject {
         QVERIFY(env.scanned(1));
         auto indexer = env.indexer(TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority);
         env.settings.setSearchText(true);
-        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading() || indexer->done() == 1, 10000);
-        const pid_t tid = workerThread();
-        QVERIFY(tid != 0);
-        QCOMPARE(sched_getscheduler(tid), SCHED_IDLE);
-        QCOMPARE(int(syscall(SYS_ioprio_get, 1, tid)) >> 13, 3);  // IOPRIO_CLASS_IDLE
-        QCOMPARE(sched_getscheduler(0), SCHED_OTHER);             // this thread is not touched
+        // Its first step, taken before it reads anything: a busy machine leaves it
+        // no time for more.
+        pid_t tid = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((tid = workerThread()) != 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(sched_getscheduler(tid), SCHED_IDLE, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(syscall(SYS_ioprio_get, 1, tid)) >> 13, 3,
+                                  10000);              // IOPRIO_CLASS_IDLE
+        QCOMPARE(sched_getscheduler(0), SCHED_OTHER);  // this thread is not touched
     }
 
     // A recording or a scroll holds the reader within the picture it is reading.
@@ -280,7 +320,7 @@ class TstTextIndexer : public QObject {
         QVERIFY(env.scanned(1));
         auto indexer = env.indexer();
         env.settings.setSearchText(true);
-        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        QVERIFY(readsUntil([&] { return indexer->reading(); }));
         const pid_t tid = workerThread();
         QVERIFY(tid != 0);
         for (const bool recording : {true, false}) {
@@ -298,7 +338,7 @@ class TstTextIndexer : public QObject {
             indexer->setRecording(false);
         }
         // The scroll's pause ends by itself.
-        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 1, kReadMs);
+        QVERIFY(readsUntil([&] { return indexer->done() == 1; }));
         QVERIFY(!indexer->reading());
     }
 
@@ -312,9 +352,9 @@ class TstTextIndexer : public QObject {
         auto indexer = env.indexer();
         env.settings.setSearchText(true);
         // The long page comes first (newest); let it run, then switch off.
-        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        QVERIFY(readsUntil([&] { return indexer->reading(); }));
         env.settings.setSearchText(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!indexer->reading(), 2000);
+        QVERIFY(readsUntil([&] { return !indexer->reading(); }, 2000));
         QCOMPARE(indexer->done(), 0);
         QCOMPARE(env.indexed(), QStringList{});
 
@@ -322,7 +362,7 @@ class TstTextIndexer : public QObject {
         QVERIFY(QFile::remove(env.path("long.png")));
         QVERIFY(env.scanned(1));
         env.settings.setSearchText(true);
-        QTRY_COMPARE_WITH_TIMEOUT(indexer->done(), 1, kReadMs);
+        QVERIFY(readsUntil([&] { return indexer->done() == 1; }));
         env.settings.setSearchText(false);
         env.settings.setSearchText(true);
         QCOMPARE(indexer->done(), 1);
@@ -340,9 +380,13 @@ class TstTextIndexer : public QObject {
         Env env;
         QVERIFY(env.write("long.png", TextPicture::make({2880, 1800}, 2, 5)));
         QVERIFY(env.scanned(1));
-        auto indexer = env.indexer(TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority);
+        auto indexer = env.indexer();
         env.settings.setSearchText(true);
-        QTRY_VERIFY_WITH_TIMEOUT(indexer->reading(), 10000);
+        QVERIFY(readsUntil([&] { return indexer->reading(); }));
+        // Into the program's idle class only now that the page is under way: there
+        // a busy machine could keep it from ever getting this far.
+        const sched_param none{};
+        QCOMPARE(sched_setscheduler(workerThread(), SCHED_IDLE, &none), 0);
         indexer->setRecording(paused);
         QElapsedTimer clock;
         clock.start();
