@@ -194,9 +194,10 @@ int main(int argc, char** argv) {
         Library library(settings, nullptr);
         library.rescan(true);
         while (library.shots().size() < 8) QCoreApplication::processEvents();
-        TextIndexer indexer(library, settings,
-                            {dir.filePath(QStringLiteral("texts.sqlite")),
-                             TextRecognizer::dataDirectory(), &Platform::lowerThreadPriority});
+        TextIndexer indexer(
+            library, settings,
+            {dir.filePath(QStringLiteral("texts.sqlite")), TextRecognizer::dataDirectory(),
+             &Platform::lowerThreadPriority, &Platform::threadPriorityRaiser});
         const QImage thumb = TextPicture::make({1440, 900}, 1).scaled(540, 340);
         // Rounds alternate between the reader held (as while recording) and reading,
         // so that the load of the rest of the machine falls on both alike.

@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     // Reads nothing until "searchText" is first on.
     TextIndexer texts(library, settings,
                       {TextIndex::standardPath(), TextRecognizer::dataDirectory(),
-                       &Platform::lowerThreadPriority});
+                       &Platform::lowerThreadPriority, &Platform::threadPriorityRaiser});
     QObject::connect(&recorder, &Recorder::isRecordingChanged, &texts, &TextIndexer::setRecording);
     const BundleInfo bundle = BundleInfo::running();
     Updater updater(bundle, defaults, Platform::makeUpdateInstaller(bundle));

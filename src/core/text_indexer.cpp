@@ -62,7 +62,8 @@ void TextIndexer::apply() {
         worker_ = std::make_unique<TextWorker>(setup_, this);
         worker_->setObjectName(QStringLiteral("zivozorid.text"));
         updatePause();
-        worker_->start(QThread::IdlePriority);
+        // The worker lowers itself as it starts (Setup::lowerPriority), CPU and disk both.
+        worker_->start();
     }
     worker_->setRunning(true);
     plan();

@@ -9,14 +9,21 @@ TextWorker::TextWorker(Setup setup, TextIndexer* indexer)
     : setup_(std::move(setup)), indexer_(indexer) {}
 
 TextWorker::~TextWorker() {
+    std::function<void()> raise;
     {
         const std::lock_guard lock(mutex_);
         quit_ = true;
+        raise = raisePriority_;
     }
     wake_.notify_all();
     // An idle-class thread on a busy machine could take long to notice; the
     // program's end must not wait for a free CPU.
-    if (isRunning()) setPriority(QThread::NormalPriority);
+    if (isRunning()) {
+        if (raise)
+            raise();
+        else
+            setPriority(QThread::NormalPriority);
+    }
     wait();
 }
 
@@ -79,6 +86,11 @@ bool TextWorker::keepGoing() {
 }
 
 void TextWorker::run() {
+    if (setup_.priorityRaiser) {
+        std::function<void()> raise = setup_.priorityRaiser();
+        const std::lock_guard lock(mutex_);
+        raisePriority_ = std::move(raise);
+    }
     if (setup_.lowerPriority) setup_.lowerPriority();
     TextIndex index(setup_.indexPath);
     // Entries of files gone or changed since are dropped or redone as the indexer

@@ -29,6 +29,9 @@ class TextWorker : public QThread {
         QString dataDir;
         // Run first on the thread: gives its CPU and disk time to everyone else.
         std::function<void()> lowerPriority;
+        // Run on the thread before that: a call that gives the thread its share
+        // back, so that its end never waits for a free CPU.
+        std::function<std::function<void()>()> priorityRaiser;
     };
 
     TextWorker(Setup setup, TextIndexer* indexer);
@@ -70,4 +73,5 @@ class TextWorker : public QThread {
     bool paused_ = false;
     bool quit_ = false;
     bool reading_ = false;
+    std::function<void()> raisePriority_;
 };

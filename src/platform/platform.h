@@ -49,6 +49,9 @@ std::unique_ptr<HotKeyBackend> makeHotKeyBackend();
 std::unique_ptr<LoginItem> makeLoginItem(const QString& program);
 // Makes the calling thread take CPU and disk time only when nobody else wants it.
 void lowerThreadPriority();
+// A call that, made from any thread while the calling thread lives, gives that
+// thread its ordinary share of CPU and disk time back.
+std::function<void()> threadPriorityRaiser();
 // Whether a window's transparent pixels show what lies beneath it.
 bool translucentWindows();
 }  // namespace Platform

@@ -47,8 +47,9 @@ struct Env {
     // idle-class thread may wait long for its turn.
     std::unique_ptr<TextIndexer> indexer(QString dataDir = TextRecognizer::dataDirectory(),
                                          std::function<void()> lowerPriority = {}) {
-        return std::make_unique<TextIndexer>(library, settings,
-                                             TextWorker::Setup{indexPath, dataDir, lowerPriority});
+        return std::make_unique<TextIndexer>(
+            library, settings,
+            TextWorker::Setup{indexPath, dataDir, lowerPriority, &Platform::threadPriorityRaiser});
     }
     QString path(const QString& name) const { return folder + u'/' + name; }
     QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
@@ -240,8 +241,9 @@ class TstTextIndexer : public QObject {
         });
         env.settings.setSearchText(true);
         QTRY_COMPARE_WITH_TIMEOUT(indexer->textOf(env.url("outdated.png")), old, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            indexer->textOf(env.url("outdated.png")).contains(QStringLiteral("Invoice")), kReadMs);
+        QVERIFY(readsUntil([&] {
+            return indexer->textOf(env.url("outdated.png")).contains(QStringLiteral("Invoice"));
+        }));
         QCOMPARE(order, (QStringList{"unread.png", "outdated.png"}));
         // While the older words are replaced the row shows no work left.
         QCOMPARE(progressOnceUnreadRead, QString());

@@ -7,6 +7,7 @@
 namespace {
 // From the kernel's linux/ioprio.h, which glibc does not wrap.
 constexpr int kWhoProcess = 1;  // with id 0: the calling thread
+constexpr int kClassNone = 0;   // follows the CPU priority
 constexpr int kClassIdle = 3;
 constexpr int kClassShift = 13;
 }  // namespace
@@ -17,4 +18,15 @@ void Platform::lowerThreadPriority() {
     sched_param none{};
     sched_setscheduler(0, SCHED_IDLE, &none);
     syscall(SYS_ioprio_set, kWhoProcess, 0, kClassIdle << kClassShift);
+}
+
+std::function<void()> Platform::threadPriorityRaiser() {
+    // QThread::setPriority keeps a thread in SCHED_IDLE whatever it asks for: the
+    // policy is set by the thread's own id instead.
+    const pid_t thread = gettid();
+    return [thread] {
+        sched_param none{};
+        sched_setscheduler(thread, SCHED_OTHER, &none);
+        syscall(SYS_ioprio_set, kWhoProcess, thread, kClassNone << kClassShift);
+    };
 }
