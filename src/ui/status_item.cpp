@@ -20,10 +20,15 @@ StatusItem::StatusItem(QObject* parent)
     tray_->setContextMenu(menu_);
     connect(menu_, &QMenu::aboutToShow, this, &StatusItem::fillMenu);
     fillMenu();
-    connect(tray_, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-                if (reason == QSystemTrayIcon::Trigger && onClick) onClick();
-            });
+    connect(
+        tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            // Under XEmbed trays the second of two quick clicks on the icon comes
+            // as a double click, not as a click: a click soon after Escape hid
+            // the panel was lost. Each click counts.
+            if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) &&
+                onClick)
+                onClick();
+        });
     connect(&fill_, &FillAnimation::filled, this, &StatusItem::redraw);
     // A theme change (dark panel to light) reaches the application as a new palette.
     qApp->installEventFilter(this);
