@@ -23,6 +23,7 @@
 #include <atomic>
 
 #include "core/file_stamp.h"
+#include "core/media/idle_lane.h"
 #include "core/thumbnail_cache.h"
 #include "core/thumbs.h"
 #include "support/unprivileged.h"
@@ -137,6 +138,8 @@ class TstThumbnailCache : public QObject {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(dir_.filePath("cache")));
         root_ = ThumbnailCache::standardRoot();
         QCOMPARE(root_, dir_.filePath("cache/thumbnails"));
+        // Every test waits for the writes, which a busy machine never lets an idle thread do.
+        IdleLane::setLowered(false);
         Thumbs::setDiskCache(root_);
     }
 

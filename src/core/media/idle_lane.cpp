@@ -4,10 +4,18 @@
 
 #include "core/media/worker_pool.h"
 
+namespace {
+std::atomic<bool> lanesLowered{true};
+}
+
 IdleLane::IdleLane(const QString& name, int maxWaiting)
     : pool_(WorkerPool::make(name, 1)), maxWaiting_(maxWaiting) {
     // SCHED_IDLE on Linux: a visible cell's decode always goes first.
-    pool_->setThreadPriority(QThread::IdlePriority);
+    if (lanesLowered) pool_->setThreadPriority(QThread::IdlePriority);
+}
+
+void IdleLane::setLowered(bool lowered) {
+    lanesLowered = lowered;
 }
 
 bool IdleLane::post(std::function<void()> work) {

@@ -20,6 +20,9 @@ class IdleLane {
     void setRefill(std::function<std::function<void()>()> refill) { refill_ = std::move(refill); }
     // Blocks until everything posted so far has run.
     void waitForDone();
+    // Lanes made after this run at the ordinary priority: for a caller that waits
+    // on them (tests), where a busy machine would otherwise starve them for good.
+    static void setLowered(bool lowered);
 
   private:
     QThreadPool* pool_;
