@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/durations.h"
+#include "core/previews/durations.h"
 #include "core/media/decode_limit.h"
-#include "core/thumbs.h"
+#include "core/previews/thumbs.h"
 #include "support/fuzz_corpus.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include <cstdio>
 #include <ctime>
 
-#include "core/selection.h"
-#include "core/thumbs.h"
-#include "ui/shot_cell.h"
-#include "ui/shot_grid.h"
-#include "ui/shot_list_model.h"
+#include "core/library/selection.h"
+#include "core/previews/thumbs.h"
+#include "ui/grid/shot_cell.h"
+#include "ui/grid/shot_grid.h"
+#include "ui/grid/shot_list_model.h"
 
 namespace {
 

@@ -40,22 +40,22 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/file_stamp.h"
+#include "core/library/file_stamp.h"
 #include "core/media/decode_buffers.h"
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
 #include "core/media/preview_size.h"
-#include "core/selection.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/thumbnail_cache.h"
-#include "core/thumbs.h"
-#include "core/user_defaults.h"
+#include "core/library/selection.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/previews/thumbnail_store.h"
+#include "core/previews/thumbs.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/app_delegate.h"
-#include "ui/browser_view.h"
-#include "ui/shot_grid.h"
-#include "ui/shot_list_model.h"
+#include "ui/tray/app_delegate.h"
+#include "ui/panel/browser_view.h"
+#include "ui/grid/shot_grid.h"
+#include "ui/grid/shot_list_model.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ int phase(const QString& name, const QString& folder, const QString& cache, bool
         // (as every decode was before), into a kept buffer (as the workers now do),
         // one made through the disk cache's size, and reads of our own thumbnails
         // for a cell of 135 pixels and of 400.
-        const ThumbnailCache store(cache);
+        const ThumbnailStore store(cache);
         std::vector<double> fresh, kept, large, small, medium;
         QImage scratch;
         for (int i = 0; i < kDistinct; ++i) {

@@ -32,8 +32,8 @@
 
 #include <sys/resource.h>
 
-#include "core/durations.h"
-#include "core/thumbs.h"
+#include "core/previews/durations.h"
+#include "core/previews/thumbs.h"
 
 namespace {
 

@@ -18,15 +18,15 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "core/selection.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/thumbs.h"
-#include "core/user_defaults.h"
+#include "core/library/selection.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/previews/thumbs.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/app_delegate.h"
-#include "ui/browser_view.h"
-#include "ui/shot_grid.h"
+#include "ui/tray/app_delegate.h"
+#include "ui/panel/browser_view.h"
+#include "ui/grid/shot_grid.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "platform/linux/x11grab_tool.h"
+#include "platform/linux/x11/x11grab_tool.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/scan.h"
+#include "core/library/scan.h"
 
 namespace {
 

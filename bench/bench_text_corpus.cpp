@@ -39,8 +39,8 @@
 #include <vector>
 
 #include "core/media/decode_limit.h"
-#include "core/shot_filter.h"
-#include "core/text_recognizer.h"
+#include "core/library/shot_filter.h"
+#include "core/text/text_recognizer.h"
 
 namespace {
 

@@ -44,8 +44,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opened by name at run time (src/core/media/*_library.cpp, src/core/tesseract_library.cpp,
-# src/platform/linux/*_library.cpp),
+# Opened by name at run time (src/core/media/*_library.cpp, src/core/text/tesseract_library.cpp,
+# src/platform/linux/*/*_library.cpp),
 # so dpkg-shlibdeps cannot see them: Debian names a library's package after its
 # soname's major version, which is the one the program asks for. Qt's SQLite driver
 # keeps the text index; ffmpeg records, xdg-utils opens files and folders.
@@ -58,7 +58,7 @@ string(REGEX MATCH "^[0-9]+" major "${HEIF_VERSION}")
 list(APPEND ZZ_DLOPENED libheif${major})
 string(REGEX MATCH "^[0-9]+" major "${TESSERACT_VERSION}")
 list(APPEND ZZ_DLOPENED libtesseract${major})
-# src/platform/linux/*_library.cpp
+# src/platform/linux/*/*_library.cpp
 list(APPEND ZZ_DLOPENED libxcb-xinput0 libarchive13 libsodium23)
 list(JOIN ZZ_DLOPENED ", " ZZ_DLOPENED)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${ZZ_DLOPENED}, qt6-image-formats-plugins, qt6-qpa-plugins, \

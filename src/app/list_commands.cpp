@@ -10,11 +10,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/scan.h"
-#include "core/screenshot_prefs.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/user_defaults.h"
+#include "core/library/scan.h"
+#include "core/settings/screenshot_prefs.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
 #include "platform/platform.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <QTextStream>
 #include <cstdio>
 
-#include "core/media/media_cli.h"
+#include "app/media_cli.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/bundle_info.h"
+#include "core/update/bundle_info.h"
 
 int runVersionCommand(const QStringList& /*args*/) {
     const BundleInfo bundle = BundleInfo::running();

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/scan.h"
+#include "core/library/scan.h"
 
 class BundleInfo;
 class CaptureTool;

@@ -12,13 +12,13 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/selection.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/user_defaults.h"
-#include "platform/linux/linux_workspace.h"
+#include "core/library/selection.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
+#include "platform/linux/freedesktop/linux_workspace.h"
 #include "support/fixed_prefs.h"
-#include "ui/file_actions.h"
+#include "ui/files/file_actions.h"
 
 namespace {
 

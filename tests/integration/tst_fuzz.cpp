@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/durations.h"
-#include "core/thumbs.h"
+#include "core/previews/durations.h"
+#include "core/previews/thumbs.h"
 #include "support/fuzz_corpus.h"
 
 namespace {

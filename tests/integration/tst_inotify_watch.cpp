@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-#include "platform/linux/inotify_watch.h"
+#include "platform/linux/inotify/inotify_watch.h"
 #include "support/shot_files.h"
 #include "support/unprivileged.h"
 

@@ -4,15 +4,15 @@
 #include <memory>
 #include <thread>
 
-#include "core/durations.h"
-#include "core/file_stamp.h"
-#include "core/folder_watch.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/thumbs.h"
-#include "core/user_defaults.h"
-#include "platform/linux/inotify_watch.h"
-#include "platform/linux/linux_screenshot_prefs.h"
+#include "core/previews/durations.h"
+#include "core/library/file_stamp.h"
+#include "core/library/folder_watch.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/previews/thumbs.h"
+#include "core/settings/user_defaults.h"
+#include "platform/linux/inotify/inotify_watch.h"
+#include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 #include "support/run_tool.h"
 #include "support/shot_files.h"
 

@@ -5,7 +5,7 @@
 #include <QtTest>
 #include <clocale>
 
-#include "platform/linux/linux_screenshot_prefs.h"
+#include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "platform/linux/linux_update_installer.h"
-#include "platform/linux/zip_extract.h"
+#include "platform/linux/update/linux_update_installer.h"
+#include "platform/linux/update/zip_extract.h"
 #include "support/update_bundles.h"
 
 using namespace UpdateBundles;

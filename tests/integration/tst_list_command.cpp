@@ -1,9 +1,9 @@
 #include <QtTest>
 
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/user_defaults.h"
-#include "platform/linux/linux_screenshot_prefs.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
+#include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 #include "support/shot_files.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <cmath>
 
-#include "core/thumbs.h"
+#include "core/previews/thumbs.h"
 #include "support/run_tool.h"
 
 namespace {

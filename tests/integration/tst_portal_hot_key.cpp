@@ -12,8 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include "core/hot_key.h"
-#include "platform/linux/portal_hot_key.h"
+#include "core/settings/hot_key.h"
+#include "platform/linux/portal/portal_hot_key.h"
 #include "support/private_bus.h"
 
 namespace {

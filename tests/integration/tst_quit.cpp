@@ -15,9 +15,9 @@
 #include <QUrl>
 
 #include "app/quit_at_once.h"
-#include "core/durations.h"
-#include "core/thumbs.h"
-#include "core/user_defaults.h"
+#include "core/previews/durations.h"
+#include "core/previews/thumbs.h"
+#include "core/settings/user_defaults.h"
 
 namespace {
 

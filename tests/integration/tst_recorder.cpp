@@ -9,12 +9,12 @@
 #include <QTest>
 #include <csignal>
 
-#include "core/derivi_recorder.h"
-#include "core/durations.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/user_defaults.h"
-#include "platform/linux/x11grab_tool.h"
+#include "core/recording/derivi_recorder.h"
+#include "core/previews/durations.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
+#include "platform/linux/x11/x11grab_tool.h"
 #include "platform/macos/screencapture_tool.h"
 #include "support/fixed_prefs.h"
 

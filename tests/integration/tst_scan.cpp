@@ -9,8 +9,8 @@
 #include <cmath>
 #include <thread>
 
-#include "core/scan.h"
-#include "core/shot.h"
+#include "core/library/scan.h"
+#include "core/library/shot.h"
 #include "support/run_tool.h"
 #include "support/shot_files.h"
 #include "support/unprivileged.h"

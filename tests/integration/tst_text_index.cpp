@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/text_index.h"
+#include "core/text/text_index.h"
 #include "support/unprivileged.h"
 
 namespace {

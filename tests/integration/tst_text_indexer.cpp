@@ -12,17 +12,17 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/text_index.h"
-#include "core/text_indexer.h"
-#include "core/text_recognizer.h"
-#include "core/user_defaults.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/text/text_index.h"
+#include "core/text/text_indexer.h"
+#include "core/text/text_recognizer.h"
+#include "core/settings/user_defaults.h"
 #include "platform/platform.h"
 #include "support/fixed_prefs.h"
 #include "support/shot_files.h"
 #include "support/text_picture.h"
-#include "ui/text_search_row.h"
+#include "ui/settings/text_search_row.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "core/media/decode_limit.h"
-#include "core/text_recognizer.h"
+#include "core/text/text_recognizer.h"
 #include "support/text_picture.h"
 
 class TstTextRecognizer : public QObject {

@@ -14,8 +14,8 @@
 
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
-#include "core/media/media_cli.h"
-#include "core/thumbs.h"
+#include "app/media_cli.h"
+#include "core/previews/thumbs.h"
 #include "support/run_tool.h"
 
 namespace {

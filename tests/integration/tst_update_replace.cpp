@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/updater.h"
-#include "platform/linux/linux_update_installer.h"
+#include "core/update/updater.h"
+#include "platform/linux/update/linux_update_installer.h"
 #include "platform/macos/macos_update_installer.h"
 
 namespace {

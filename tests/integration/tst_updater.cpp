@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/bundle_info.h"
-#include "core/updater.h"
-#include "core/user_defaults.h"
-#include "platform/linux/linux_update_installer.h"
+#include "core/update/bundle_info.h"
+#include "core/update/updater.h"
+#include "core/settings/user_defaults.h"
+#include "platform/linux/update/linux_update_installer.h"
 #include "support/run_tool.h"
 #include "support/update_bundles.h"
 

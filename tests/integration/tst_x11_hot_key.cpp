@@ -12,7 +12,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
-#include "core/hot_key.h"
+#include "core/settings/hot_key.h"
 #include "platform/platform.h"
 
 extern char** environ;

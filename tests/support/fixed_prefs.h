@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "core/screenshot_prefs.h"
+#include "core/settings/screenshot_prefs.h"
 
 // A system screenshot tool that saves into one fixed folder and cannot be steered.
 class FixedPrefs : public ScreenshotPrefs {

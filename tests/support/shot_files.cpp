@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/scan.h"
+#include "core/library/scan.h"
 
 namespace ShotFiles {
 

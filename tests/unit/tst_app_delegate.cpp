@@ -15,17 +15,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/bundle_info.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/updater.h"
-#include "core/user_defaults.h"
+#include "core/update/bundle_info.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/update/updater.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
 #include "support/offscreen_screen.h"
-#include "ui/app_delegate.h"
-#include "ui/browser_panel.h"
-#include "ui/settings_window.h"
-#include "ui/status_item.h"
+#include "ui/tray/app_delegate.h"
+#include "ui/panel/browser_panel.h"
+#include "ui/settings/settings_window.h"
+#include "ui/tray/status_item.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <QTest>
 
-#include "ui/area_picker.h"
+#include "ui/recording/area_picker.h"
 
 using OptRect = std::optional<QRectF>;
 Q_DECLARE_METATYPE(OptRect)

@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/user_defaults.h"
+#include "core/settings/user_defaults.h"
 #include "support/offscreen_screen.h"
-#include "ui/browser_panel.h"
+#include "ui/panel/browser_panel.h"
 
 class TstBrowserPanel : public QObject {
     Q_OBJECT

@@ -14,18 +14,18 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/selection.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/user_defaults.h"
+#include "core/library/selection.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/browser_view.h"
-#include "ui/file_actions.h"
-#include "ui/preview_window.h"
-#include "ui/segmented_control.h"
-#include "ui/shot_grid.h"
-#include "ui/shot_list_model.h"
-#include "ui/undo_notice.h"
+#include "ui/panel/browser_view.h"
+#include "ui/files/file_actions.h"
+#include "ui/panel/preview_window.h"
+#include "ui/widgets/segmented_control.h"
+#include "ui/grid/shot_grid.h"
+#include "ui/grid/shot_list_model.h"
+#include "ui/panel/undo_notice.h"
 
 namespace {
 

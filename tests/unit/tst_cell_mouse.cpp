@@ -5,9 +5,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "core/selection.h"
-#include "ui/shot_grid.h"
-#include "ui/shot_list_model.h"
+#include "core/library/selection.h"
+#include "ui/grid/shot_grid.h"
+#include "ui/grid/shot_list_model.h"
 
 namespace {
 

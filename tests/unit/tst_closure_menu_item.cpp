@@ -2,7 +2,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "ui/closure_menu_item.h"
+#include "ui/tray/closure_menu_item.h"
 
 class TestClosureMenuItem : public QObject {
     Q_OBJECT

@@ -5,7 +5,7 @@
 
 #include "core/media/decode_buffers.h"
 #include "core/media/image_preview.h"
-#include "core/thumbs.h"
+#include "core/previews/thumbs.h"
 
 namespace {
 

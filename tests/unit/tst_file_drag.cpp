@@ -4,14 +4,14 @@
 #include <QtTest>
 #include <memory>
 
-#include "core/selection.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/thumbs.h"
-#include "core/user_defaults.h"
+#include "core/library/selection.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/previews/thumbs.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/file_actions.h"
-#include "ui/file_drag.h"
+#include "ui/files/file_actions.h"
+#include "ui/files/file_drag.h"
 
 using Sizes = QList<QSizeF>;
 using Rects = QList<QRectF>;

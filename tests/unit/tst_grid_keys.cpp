@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "ui/grid_keys.h"
+#include "ui/grid/grid_keys.h"
 
 class TestGridKeys : public QObject {
     Q_OBJECT

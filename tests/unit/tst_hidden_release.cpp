@@ -1,7 +1,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/hidden_release.h"
+#include "ui/panel/hidden_release.h"
 
 class TstHiddenRelease : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 // it, and when the action runs.
 #include <QTest>
 
-#include "core/hot_key.h"
+#include "core/settings/hot_key.h"
 
 namespace {
 

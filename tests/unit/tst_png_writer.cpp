@@ -1,7 +1,7 @@
 #include <QImage>
 #include <QTest>
 
-#include "core/media/png_writer.h"
+#include "core/previews/png_writer.h"
 
 class TstPngWriter : public QObject {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include "core/media/request_queue.h"
+#include "core/previews/request_queue.h"
 
 class TstRequestQueue : public QObject {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "core/selection.h"
+#include "core/library/selection.h"
 
 namespace {
 

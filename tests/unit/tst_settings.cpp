@@ -5,9 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/screenshot_prefs.h"
-#include "core/settings_store.h"
-#include "core/user_defaults.h"
+#include "core/settings/screenshot_prefs.h"
+#include "core/settings/settings_store.h"
+#include "core/settings/user_defaults.h"
 
 namespace {
 

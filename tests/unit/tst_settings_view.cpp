@@ -10,14 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/hot_key.h"
-#include "core/screenshot_prefs.h"
-#include "core/settings_store.h"
-#include "core/user_defaults.h"
-#include "platform/linux/xdg_autostart.h"
-#include "ui/elided_label.h"
-#include "ui/settings_view.h"
-#include "ui/settings_window.h"
+#include "core/settings/hot_key.h"
+#include "core/settings/screenshot_prefs.h"
+#include "core/settings/settings_store.h"
+#include "core/settings/user_defaults.h"
+#include "platform/linux/freedesktop/xdg_autostart.h"
+#include "ui/widgets/elided_label.h"
+#include "ui/settings/settings_view.h"
+#include "ui/settings/settings_window.h"
 
 namespace {
 

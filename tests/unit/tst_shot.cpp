@@ -3,8 +3,8 @@
 #include <QtTest>
 #include <cmath>
 
-#include "core/scan.h"
-#include "core/shot.h"
+#include "core/library/scan.h"
+#include "core/library/shot.h"
 
 class TestShot : public QObject {
     Q_OBJECT

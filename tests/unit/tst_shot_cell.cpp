@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/thumbs.h"
-#include "ui/shot_cell.h"
-#include "ui/shot_list_model.h"
+#include "core/previews/thumbs.h"
+#include "ui/grid/shot_cell.h"
+#include "ui/grid/shot_list_model.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // one trimming, case folding and canonical composition for both.
 #include <QTest>
 
-#include "core/shot_filter.h"
+#include "core/library/shot_filter.h"
 
 class TstShotFilter : public QObject {
     Q_OBJECT

@@ -10,16 +10,16 @@
 #include <QtTest>
 #include <cmath>
 
-#include "core/selection.h"
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/thumbs.h"
-#include "core/user_defaults.h"
+#include "core/library/selection.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/previews/thumbs.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/shot_cell.h"
-#include "ui/shot_grid.h"
-#include "ui/shot_list_model.h"
-#include "ui/tip_text.h"
+#include "ui/grid/shot_cell.h"
+#include "ui/grid/shot_grid.h"
+#include "ui/grid/shot_list_model.h"
+#include "ui/grid/tip_text.h"
 
 namespace {
 

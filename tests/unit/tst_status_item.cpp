@@ -9,14 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/settings_store.h"
-#include "core/shot_library.h"
-#include "core/user_defaults.h"
+#include "core/settings/settings_store.h"
+#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/app_delegate.h"
-#include "ui/fill_animation.h"
-#include "ui/status_icon.h"
-#include "ui/status_item.h"
+#include "ui/tray/app_delegate.h"
+#include "ui/tray/fill_animation.h"
+#include "ui/tray/status_icon.h"
+#include "ui/tray/status_item.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 
-#include "ui/status_item.h"
-#include "ui/tray_colour.h"
+#include "ui/tray/status_item.h"
+#include "ui/tray/tray_colour.h"
 
 Q_DECLARE_METATYPE(std::optional<QColor>)
 

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/bundle_info.h"
-#include "core/update_feed.h"
+#include "core/update/bundle_info.h"
+#include "core/update/update_feed.h"
 
 Q_DECLARE_METATYPE(std::optional<qint64>)
 

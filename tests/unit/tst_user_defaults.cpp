@@ -4,7 +4,7 @@
 #include <QtTest>
 #include <limits>
 
-#include "core/user_defaults.h"
+#include "core/settings/user_defaults.h"
 
 class TestUserDefaults : public QObject {
     Q_OBJECT

@@ -2,7 +2,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/linux/x11grab_tool.h"
+#include "platform/linux/x11/x11grab_tool.h"
 
 using Screens = QList<CaptureScreen>;
 using OptRect = std::optional<QRect>;

@@ -2,10 +2,10 @@
 
 #include <QGuiApplication>
 
-#include "core/hot_key_backend.h"
-#include "platform/linux/portal_hot_key.h"
-#include "platform/linux/x11_hot_key.h"
-#include "platform/linux/xdg_autostart.h"
+#include "core/settings/hot_key_backend.h"
+#include "platform/linux/portal/portal_hot_key.h"
+#include "platform/linux/x11/x11_hot_key.h"
+#include "platform/linux/freedesktop/xdg_autostart.h"
 #include "platform/platform.h"
 
 std::unique_ptr<HotKeyBackend> Platform::makeHotKeyBackend() {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/screenshot_prefs.h"
+#include "core/settings/screenshot_prefs.h"
 
 // The command-line tools that write the preferences; other paths let tests run fakes.
 struct MacScreenshotTools {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/update_installer.h"
+#include "core/update/update_installer.h"
 
 // The command-line tools an update runs; other paths let tests run fakes.
 struct MacUpdateTools {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/capture_tool.h"
+#include "core/recording/capture_tool.h"
 
 // The system's "/usr/sbin/screencapture" in video mode: the pointer and clicks
 // shown, optionally a rectangle, writing straight to the movie's final name.

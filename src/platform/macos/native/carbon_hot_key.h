@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/hot_key_backend.h"
+#include "core/settings/hot_key_backend.h"
 
 // The Carbon event manager's hot key: it takes the table's key codes and masks as
 // they are. Built on macOS only.

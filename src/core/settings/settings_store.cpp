@@ -1,0 +1,102 @@
+#include "core/settings/settings_store.h"
+
+#include "core/settings/screenshot_prefs.h"
+#include "core/settings/user_defaults.h"
+
+namespace {
+Settings* sharedSettings = nullptr;
+
+const QString kFolder = QStringLiteral("folder");
+const QString kIncludeSubfolders = QStringLiteral("includeSubfolders");
+const QString kColumns = QStringLiteral("columns");
+const QString kVideoColumns = QStringLiteral("videoColumns");
+const QString kHotKey = QStringLiteral("hotKey");
+const QString kSearchText = QStringLiteral("searchText");
+}  // namespace
+
+Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
+    : QObject(parent), d_(d), system_(system) {
+    StoredFolder stored = storedFolder(d_, system_);
+    folder_ = std::move(stored.folder);
+    includeSubfolders_ = stored.includeSubfolders;
+    columns_ = d_.integer(kColumns).value_or(kDefaultColumns);
+    videoColumns_ = d_.integer(kVideoColumns).value_or(kDefaultColumns);
+    hotKey_ = d_.string(kHotKey).value_or(kDefaultHotKey);
+    searchText_ = d_.boolean(kSearchText).value_or(false);
+
+    // Paths with Korean names may come precomposed from one side and decomposed from the other.
+    const QString systemFolder = system_.systemDerivishotFolder();
+    if (systemFolder.normalized(QString::NormalizationForm_C) !=
+        folder_.normalized(QString::NormalizationForm_C))
+        system_.setSystemFolder(folder_);
+}
+
+Settings::StoredFolder Settings::storedFolder(const UserDefaults& d, ScreenshotPrefs& system) {
+    const std::optional<QString> folder = d.string(kFolder);
+    return {folder ? *folder : system.systemDerivishotFolder(),
+            d.boolean(kIncludeSubfolders).value_or(true)};
+}
+
+Settings& Settings::shared() {
+    Q_ASSERT(sharedSettings);
+    return *sharedSettings;
+}
+
+void Settings::setShared(Settings* settings) {
+    sharedSettings = settings;
+}
+
+void Settings::setFolder(const QString& folder) {
+    Q_EMIT willChange();
+    folder_ = folder;
+    d_.setString(kFolder, folder_);
+    Q_EMIT folderChanged();
+    system_.setSystemFolder(folder_);
+}
+
+void Settings::setIncludeSubfolders(bool on) {
+    Q_EMIT willChange();
+    includeSubfolders_ = on;
+    d_.setBool(kIncludeSubfolders, on);
+    Q_EMIT includeSubfoldersChanged();
+}
+
+void Settings::setColumns(qint64 n) {
+    Q_EMIT willChange();
+    columns_ = n;
+    d_.setInteger(kColumns, n);
+    Q_EMIT columnsChanged();
+}
+
+void Settings::setVideoColumns(qint64 n) {
+    Q_EMIT willChange();
+    videoColumns_ = n;
+    d_.setInteger(kVideoColumns, n);
+    Q_EMIT videoColumnsChanged();
+}
+
+void Settings::setHotKey(const QString& text) {
+    Q_EMIT willChange();
+    hotKey_ = text;
+    d_.setString(kHotKey, hotKey_);
+    Q_EMIT hotKeyChanged();
+}
+
+void Settings::setSearchText(bool on) {
+    Q_EMIT willChange();
+    searchText_ = on;
+    d_.setBool(kSearchText, on);
+    Q_EMIT searchTextChanged();
+}
+
+QString Settings::folderName() const {
+    return folderName(folder_);
+}
+
+QString Settings::folderName(const QString& path) {
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == u'/') --end;
+    if (end == 1 && path.at(0) == u'/') return QStringLiteral("/");
+    const QStringView trimmed = QStringView(path).left(end);
+    return trimmed.mid(trimmed.lastIndexOf(u'/') + 1).toString();
+}

@@ -1,0 +1,3 @@
+#include "core/text/text_log.h"
+
+Q_LOGGING_CATEGORY(lcText, "zivozorid.text", QtCriticalMsg)

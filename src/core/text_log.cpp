@@ -1,3 +1,0 @@
-#include "core/text_log.h"
-
-Q_LOGGING_CATEGORY(lcText, "zivozorid.text", QtCriticalMsg)

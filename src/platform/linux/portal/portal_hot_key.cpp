@@ -1,0 +1,176 @@
+#include "platform/linux/portal/portal_hot_key.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+#include "core/settings/hot_key.h"
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+
+struct Shortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+QDBusArgument& operator<<(QDBusArgument& arg, const Shortcut& s) {
+    arg.beginStructure();
+    arg << s.id << s.properties;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, Shortcut& s) {
+    arg.beginStructure();
+    arg >> s.id >> s.properties;
+    arg.endStructure();
+    return arg;
+}
+
+// xkb keysym names of the table's keys that are not their own name.
+QString keysymName(const QString& name) {
+    static const QHash<QString, QString> names{
+        {QStringLiteral("="), QStringLiteral("equal")},
+        {QStringLiteral("-"), QStringLiteral("minus")},
+        {QStringLiteral("]"), QStringLiteral("bracketright")},
+        {QStringLiteral("["), QStringLiteral("bracketleft")},
+        {QStringLiteral("'"), QStringLiteral("apostrophe")},
+        {QStringLiteral(";"), QStringLiteral("semicolon")},
+        {QStringLiteral("\\"), QStringLiteral("backslash")},
+        {QStringLiteral(","), QStringLiteral("comma")},
+        {QStringLiteral("/"), QStringLiteral("slash")},
+        {QStringLiteral("."), QStringLiteral("period")},
+        {QStringLiteral("`"), QStringLiteral("grave")},
+        {QStringLiteral("return"), QStringLiteral("Return")},
+        {QStringLiteral("tab"), QStringLiteral("Tab")},
+        {QStringLiteral("left"), QStringLiteral("Left")},
+        {QStringLiteral("right"), QStringLiteral("Right")},
+        {QStringLiteral("up"), QStringLiteral("Up")},
+        {QStringLiteral("down"), QStringLiteral("Down")},
+    };
+    if (const auto it = names.constFind(name); it != names.cend()) return *it;
+    if (name.size() > 1 && name.startsWith(u'f')) return name.toUpper();
+    return name;
+}
+
+// Waits for one portal request's Response signal.
+class Response : public QObject {
+    Q_OBJECT
+  public:
+    Response(std::function<void(uint, const QVariantMap&)> done, QObject* parent)
+        : QObject(parent), done_(std::move(done)) {}
+
+  public Q_SLOTS:
+    void response(uint code, const QVariantMap& results) {
+        if (done_) done_(code, results);
+        deleteLater();
+    }
+
+  private:
+    std::function<void(uint, const QVariantMap&)> done_;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Shortcut)
+
+PortalHotKey::PortalHotKey(QDBusConnection bus) : bus_(std::move(bus)) {
+    // The slot's argument types must be known before connecting, or the connection fails.
+    qRegisterMetaType<QDBusObjectPath>();
+    qDBusRegisterMetaType<Shortcut>();
+    qDBusRegisterMetaType<QList<Shortcut>>();
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
+                 SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
+}
+
+PortalHotKey::~PortalHotKey() {
+    ungrab();
+}
+
+bool PortalHotKey::isOffered(const QDBusConnection& bus) {
+    if (!bus.isConnected()) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << kInterface << QStringLiteral("version");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
+    return reply.type() == QDBusMessage::ReplyMessage;
+}
+
+QString PortalHotKey::trigger(quint32 keyCode, quint32 modifiers) {
+    QStringList parts;
+    if (modifiers & HotKey::kControlKey) parts << QStringLiteral("CTRL");
+    if (modifiers & HotKey::kOptionKey) parts << QStringLiteral("ALT");
+    if (modifiers & HotKey::kShiftKey) parts << QStringLiteral("SHIFT");
+    if (modifiers & HotKey::kCmdKey) parts << QStringLiteral("LOGO");
+    parts << keysymName(HotKey::keyName(keyCode));
+    return parts.join(u'+');
+}
+
+void PortalHotKey::request(const QString& method, QList<QVariant> args, QVariantMap options,
+                           Done done) {
+    const QString token = QStringLiteral("zivozorid%1").arg(++token_);
+    options.insert(QStringLiteral("handle_token"), token);
+    // The portal answers on a request object whose path it derives from our name
+    // and the token: listen there before asking, so a quick answer is not missed.
+    const QString sender = bus_.baseService().mid(1).replace(u'.', u'_');
+    const QString path =
+        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
+    auto* response = new Response(std::move(done), this);
+    bus_.connect(kService, path, QStringLiteral("org.freedesktop.portal.Request"),
+                 QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    args << options;
+    call.setArguments(args);
+    bus_.asyncCall(call);
+}
+
+bool PortalHotKey::grab(quint32 keyCode, quint32 modifiers) {
+    ungrab();
+    const quint64 generation = ++generation_;
+    const QString wanted = trigger(keyCode, modifiers);
+    QVariantMap options{
+        {QStringLiteral("session_handle_token"), QStringLiteral("zivozorid%1").arg(generation)}};
+    request(QStringLiteral("CreateSession"), {}, options,
+            [this, generation, wanted](uint code, const QVariantMap& results) {
+                if (code != 0 || generation != generation_) return;
+                const QVariant handle = results.value(QStringLiteral("session_handle"));
+                session_ = handle.canConvert<QDBusObjectPath>()
+                               ? handle.value<QDBusObjectPath>().path()
+                               : handle.toString();
+                if (!session_.isEmpty()) bind(wanted);
+            });
+    return true;
+}
+
+void PortalHotKey::bind(const QString& wanted) {
+    const QList<Shortcut> shortcuts{{kShortcutId,
+                                     {{QStringLiteral("description"), QStringLiteral("창 열기")},
+                                      {QStringLiteral("preferred_trigger"), wanted}}}};
+    request(
+        QStringLiteral("BindShortcuts"),
+        {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()},
+        {}, nullptr);
+}
+
+void PortalHotKey::ungrab() {
+    ++generation_;
+    if (session_.isEmpty()) return;
+    bus_.asyncCall(QDBusMessage::createMethodCall(kService, session_,
+                                                  QStringLiteral("org.freedesktop.portal.Session"),
+                                                  QStringLiteral("Close")));
+    session_.clear();
+}
+
+void PortalHotKey::activated(const QDBusObjectPath& session, const QString& id, qulonglong,
+                             const QVariantMap&) {
+    if (session.path() == session_ && id == kShortcutId && pressed) pressed();
+}
+
+#include "portal_hot_key.moc"

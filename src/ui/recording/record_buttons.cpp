@@ -1,0 +1,124 @@
+#include "ui/recording/record_buttons.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/recording/derivi_recorder.h"
+#include "ui/widgets/symbols.h"
+
+namespace {
+
+// A button that is only its symbol.
+class PlainSymbolButton : public QAbstractButton {
+  public:
+    PlainSymbolButton(Symbols::Symbol symbol, int size, std::function<QColor()> color,
+                      QWidget* parent)
+        : QAbstractButton(parent), symbol_(symbol), size_(size), color_(std::move(color)) {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {size_ + 4, size_ + 4}; }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        QColor c = color_();
+        if (isDown()) c = c.darker(130);
+        const QRectF box((width() - size_) / 2.0, (height() - size_) / 2.0, size_, size_);
+        Symbols::draw(p, symbol_, box, c);
+    }
+
+  private:
+    Symbols::Symbol symbol_;
+    int size_;
+    std::function<QColor()> color_;
+};
+
+// The stop symbol and the running time in white on a red capsule.
+class StopCapsule : public QAbstractButton {
+  public:
+    static constexpr int kPadX = 9, kPadY = 4, kGap = 5, kSymbol = 10, kTextSize = 13;
+
+    explicit StopCapsule(QWidget* parent) : QAbstractButton(parent) {
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QFont f = font();
+        f.setPixelSize(kTextSize);
+        f.setWeight(QFont::DemiBold);
+        setFont(f);
+    }
+
+    QSize sizeHint() const override {
+        const QFontMetrics m(font());
+        // Sized for the widest time of its length, so the capsule does not twitch
+        // as the digits change.
+        QString widest = text();
+        for (QChar& ch : widest)
+            if (ch.isDigit()) ch = u'0';
+        const int textWidth = std::max(m.horizontalAdvance(widest), m.horizontalAdvance(text()));
+        return {kPadX * 2 + kSymbol + kGap + textWidth,
+                kPadY * 2 + std::max(kSymbol, int(m.height()))};
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF r = rect();
+        QPainterPath capsule;
+        capsule.addRoundedRect(r, r.height() / 2, r.height() / 2);
+        p.fillPath(capsule, isDown() ? Symbols::kSystemRed.darker(120) : Symbols::kSystemRed);
+        const QRectF symbol(kPadX, (height() - kSymbol) / 2.0, kSymbol, kSymbol);
+        Symbols::draw(p, Symbols::Symbol::Stop, symbol, Qt::white);
+        p.setPen(Qt::white);
+        p.setFont(font());
+        p.drawText(
+            QRectF(kPadX + kSymbol + kGap, 0, width() - kPadX * 2 - kSymbol - kGap, height()),
+            Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+};
+
+}  // namespace
+
+RecordButtons::RecordButtons(Recorder& recorder, std::function<void()> onRecord, QWidget* parent)
+    : QWidget(parent), recorder_(recorder), onRecord_(std::move(onRecord)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    full_ = new PlainSymbolButton(
+        Symbols::Symbol::Record, 16, [] { return Symbols::kSystemRed; }, this);
+    full_->setToolTip(QStringLiteral("화면 기록"));
+    area_ = new PlainSymbolButton(
+        Symbols::Symbol::DashedRect, 15, [this] { return Symbols::secondary(palette()); }, this);
+    area_->setToolTip(QStringLiteral("영역 골라 기록"));
+    stop_ = new StopCapsule(this);
+    stop_->setToolTip(QStringLiteral("기록 중단"));
+    for (QAbstractButton* b : {full_, area_, stop_}) row->addWidget(b, 0, Qt::AlignVCenter);
+
+    connect(full_, &QAbstractButton::clicked, this, [this] {
+        if (onRecord_) onRecord_();
+        recorder_.startFull();
+    });
+    connect(area_, &QAbstractButton::clicked, this, [this] {
+        if (onRecord_) onRecord_();
+        recorder_.startArea();
+    });
+    connect(stop_, &QAbstractButton::clicked, &recorder_, &Recorder::stop);
+    connect(&recorder_, &Recorder::isRecordingChanged, this, &RecordButtons::refresh);
+    connect(&recorder_, &Recorder::elapsedChanged, this, &RecordButtons::refresh);
+    refresh();
+}
+
+void RecordButtons::refresh() {
+    const bool recording = recorder_.isRecording();
+    full_->setVisible(!recording);
+    area_->setVisible(!recording);
+    stop_->setVisible(recording);
+    stop_->setText(recorder_.elapsedText());
+    stop_->updateGeometry();
+    stop_->update();
+}

@@ -1,0 +1,96 @@
+#include "ui/tray/status_icon.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+#include "ui/widgets/symbols.h"
+
+namespace {
+
+// Draws at whatever size the tray asks, through `draw`.
+class VectorEngine : public QIconEngine {
+  public:
+    using Draw = std::function<void(QPainter&, const QRectF&)>;
+    explicit VectorEngine(Draw draw) : draw_(std::move(draw)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        draw_(*painter, rect);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QPixmap pm(size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        paint(&p, QRect(QPoint(), size), mode, state);
+        return pm;
+    }
+
+    QIconEngine* clone() const override { return new VectorEngine(draw_); }
+
+  private:
+    Draw draw_;
+};
+
+}  // namespace
+
+void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color) {
+    const double side = std::min(target.width(), target.height());
+    const double scale = side / kSize;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
+    painter.scale(scale, scale);
+    QPen pen(color, 1.4);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(2.5, 2.5, kSize - 5, kSize - 5));
+    if (fill > 0.01) {
+        const double r = fill * (kSize * 0.5 - 4.5);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(QPointF(kSize / 2, kSize / 2), r, r);
+    }
+    painter.restore();
+}
+
+QIcon StatusIcon::icon(double fill, const QColor& color) {
+    return QIcon(new VectorEngine(
+        [fill, color](QPainter& p, const QRectF& r) { paint(p, r, fill, color); }));
+}
+
+void StatusIcon::paintRecording(QPainter& painter, const QRectF& target, const QString& text) {
+    const double side = std::min(target.width(), target.height());
+    const double scale = side / kSize;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
+    painter.scale(scale, scale);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Symbols::kSystemRed);
+    // The dot of 8 points, over the time.
+    painter.drawEllipse(QRectF(kSize / 2 - 4, 0.5, 8, 8));
+    QFont font;
+    font.setPixelSize(10);
+    font.setWeight(QFont::DemiBold);
+    QPainterPath path;
+    path.addText(0, 0, font, text);
+    const QRectF box(0.5, 9.5, kSize - 1, kSize - 10);
+    const QRectF bounds = path.boundingRect();
+    if (!bounds.isEmpty()) {
+        const double k = std::min(box.width() / bounds.width(), box.height() / bounds.height());
+        QTransform t;
+        t.translate(box.center().x(), box.center().y());
+        t.scale(k, k);
+        t.translate(-bounds.center().x(), -bounds.center().y());
+        painter.drawPath(t.map(path));
+    }
+    painter.restore();
+}
+
+QIcon StatusIcon::recordingIcon(const QString& elapsedText) {
+    return QIcon(new VectorEngine(
+        [elapsedText](QPainter& p, const QRectF& r) { paintRecording(p, r, elapsedText); }));
+}
