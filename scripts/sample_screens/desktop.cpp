@@ -49,8 +49,10 @@ QImage desktopBackground(QSize size, int bar, const QDateTime& now) {
     Canvas::text(p, QRectF(18 * scale, 0, 200 * scale, bar), QStringLiteral("활동"),
                  Canvas::sans(13 * scale, QFont::Medium), QColor(0xee, 0xee, 0xef));
     const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
-    Canvas::text(
-        p, QRectF(0, 0, w, bar), korean.toString(now, QStringLiteral("M월 d일 (ddd) AP h:mm")),
-        Canvas::sans(13 * scale, QFont::Medium), QColor(0xee, 0xee, 0xef), Qt::AlignCenter);
+    // Beside the tray, which takes the bar's right end.
+    Canvas::text(p, QRectF(0, 0, w - 44 * scale, bar),
+                 korean.toString(now, QStringLiteral("M월 d일 (ddd) AP h:mm")),
+                 Canvas::sans(13 * scale, QFont::Medium), QColor(0xee, 0xee, 0xef),
+                 Qt::AlignRight | Qt::AlignVCenter);
     return image;
 }
