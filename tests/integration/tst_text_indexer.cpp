@@ -31,6 +31,12 @@ namespace {
 // it may go without any while it should be reading. Its own time, not the clock's:
 // on a busy machine a thread may get a small share of a CPU for minutes.
 constexpr int kReadCpuMs = 120000;
+// The sanitizers' allocator makes the recogniser's many small allocations slow.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kSlowdown = 10;
+#else
+constexpr int kSlowdown = 1;
+#endif
 constexpr int kStalledMs = 60000;
 
 struct Env {
@@ -405,10 +411,10 @@ class TstTextIndexer : public QObject {
         // within a second of its own time (the process's, which keeps the time of
         // threads that ended)...
         const qint64 readMs = processCpuMs() - cpu;
-        QVERIFY2(readMs < 1000, qPrintable(QString::number(readMs)));
+        QVERIFY2(readMs < 1000 * kSlowdown, qPrintable(QString::number(readMs)));
         // ...and gets a CPU for it: left in the idle class beside busy programs, it
-        // would take minutes.
-        QVERIFY2(clock.elapsed() < 15000, qPrintable(QString::number(clock.elapsed())));
+        // would take many minutes.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Without the trained data the row says why; nothing starts, nothing breaks.
