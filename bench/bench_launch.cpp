@@ -161,7 +161,7 @@ struct Panel {
         const QList<int> rows = rowsInView();
         if (rows.isEmpty()) return false;
         for (int row : rows)
-            if (grid()->shots().cell(row).pixmap.isNull()) return false;
+            if (!grid()->pictures().hasPicture(grid()->shots().shot(row).url)) return false;
         return true;
     }
     double firstPaintMs = -1;

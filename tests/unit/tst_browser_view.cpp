@@ -645,7 +645,7 @@ class TestBrowserView : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         auto* grid = view->findChild<ShotGrid*>();
         QVERIFY(grid);
-        QTRY_VERIFY_WITH_TIMEOUT(grid->shots().cell(0).thumbFailed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->shots().state(0).thumbFailed, 10000);
         const auto centre = [grid] {
             const QRect cell = grid->visualRect(grid->shots().index(0));
             return grid->viewport()->grab().toImage().pixelColor(cell.center());

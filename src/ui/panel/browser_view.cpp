@@ -136,7 +136,7 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
     model_ = new ShotListModel(this);
     grid_ = new ShotGrid(*model_, sel_, this);
     new HiddenRelease(this, kReleaseAfterMs, [this] {
-        model_->releasePictures();
+        grid_->releasePictures();
         Thumbs::releaseMemory();
     });
     actions_ = new FileActions(lib_, sel_, this);
