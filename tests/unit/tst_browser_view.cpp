@@ -15,17 +15,17 @@
 #include <memory>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/panel/browser_view.h"
 #include "ui/files/file_actions.h"
-#include "ui/panel/preview_window.h"
-#include "ui/widgets/segmented_control.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
+#include "ui/panel/browser_view.h"
+#include "ui/panel/preview_window.h"
 #include "ui/panel/undo_notice.h"
+#include "ui/widgets/segmented_control.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
 #include "ui/grid/cell_pictures.h"

@@ -1,7 +1,7 @@
 #include "core/text/text_indexer.h"
 
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/settings/settings_store.h"
 #include "core/text/text_recognizer.h"
 
 TextIndexer::TextIndexer(Library& lib, Settings& settings, TextWorker::Setup setup, QObject* parent)
