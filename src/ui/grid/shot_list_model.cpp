@@ -1,7 +1,6 @@
 #include "ui/grid/shot_list_model.h"
 
 #include <QSet>
-#include <algorithm>
 
 #include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
@@ -180,14 +179,15 @@ void ShotListModel::requestDuration(int row) {
 }
 
 void ShotListModel::onScreen(const QList<int>& rows, int nearFrom, int nearTo) {
-    for (int row : rows) state(row);
+    const quint64 now = ++screens_;
+    for (int row : rows) state(row).shownAt = now;
     for (auto it = states_.begin(); it != states_.end(); ++it) {
         LoadState& st = *it;
-        const int row = rowOf(it.key());
-        if (std::binary_search(rows.cbegin(), rows.cend(), row)) continue;
+        if (st.shownAt == now) continue;
         st.thumbFailed = false;
         st.durationFailed = false;
         if (!st.thumbLoading && !st.durationLoading) continue;
+        const int row = rowOf(it.key());
         if (row >= nearFrom && row <= nearTo) continue;
         // Gone from view: a row that comes back asks again, from the cache if its
         // picture was made meanwhile.

@@ -28,6 +28,7 @@ class ShotListModel : public QAbstractListModel {
         bool durationLoading = false;
         bool durationFailed = false;  // delivered empty; likewise
         quint64 serial = 0;           // tells a late delivery for an earlier row of the URL
+        quint64 shownAt = 0;          // the last onScreen() that listed the row
     };
 
     explicit ShotListModel(QObject* parent = nullptr);
@@ -54,7 +55,7 @@ class ShotListModel : public QAbstractListModel {
     // `need` is the longest side, in device pixels, the cell shows it at.
     void requestThumb(int row, int need = 0);
     void requestDuration(int row);
-    // The rows now on screen (ascending) get a state; for the others, what failed
+    // The rows now on screen get a state; for the others, what failed
     // is asked again once they come back on screen. Requests of rows outside
     // [nearFrom, nearTo] that have not started are taken back.
     void onScreen(const QList<int>& rows, int nearFrom = 0,
@@ -80,4 +81,5 @@ class ShotListModel : public QAbstractListModel {
     QHash<QUrl, int> rows_;
     QHash<QUrl, LoadState> states_;
     quint64 lastSerial_ = 0;
+    quint64 screens_ = 0;  // onScreen() calls so far
 };
