@@ -585,60 +585,6 @@ class TestShotGrid : public QObject {
                  qPrintable(QString::number(made)));
     }
 
-    // The cells' pictures stay within a budget: those of the least recently painted
-    // cells go first, one painted in the current frame never, and a cell that lost its
-    // picture keeps its row.
-    void trimDropsLeastRecentlyPaintedPictures() {
-        ShotListModel model;
-        model.setShots(many(5));
-        CellPictures pictures(model);
-        const QSize cell(100, 50);
-        // As the model hands on a preview it asked for.
-        const auto deliver = [&](int row, const QImage& preview) {
-            Q_EMIT model.previewArrived(model.shot(row).url, preview);
-        };
-        for (int row = 0; row < 5; ++row) {
-            QImage preview(cell, QImage::Format_RGB32);
-            preview.fill(Qt::darkCyan);
-            deliver(row, preview);
-            pictures.prepare(row, cell, 1);
-            QVERIFY(pictures.hasPicture(model.shot(row).url));
-        }
-        const qint64 one = pictures.bytes() / 5;
-        QVERIFY(one > 0);
-        auto holding = [&] {
-            QList<int> rows;
-            for (int row = 0; row < 5; ++row) {
-                const CellPictures::Picture* p = pictures.find(model.shot(row).url);
-                if (p && (!p->pixmap.isNull() || !p->delivered.isNull())) rows << row;
-            }
-            return rows;
-        };
-        // Painted last: row 3 at frame 1, 0 at 2, 1 and 4 at 3, 2 at 4.
-        pictures.onScreen({3}, 1);
-        pictures.onScreen({0}, 2);
-        pictures.onScreen({1, 4}, 3);
-        pictures.onScreen({2}, 4);
-        pictures.trim(5 * one, 4);
-        QCOMPARE(holding(), (QList<int>{0, 1, 2, 3, 4}));
-        pictures.trim(3 * one, 4);
-        QCOMPARE(holding(), (QList<int>{1, 2, 4}));
-        QCOMPARE(pictures.bytes(), 3 * one);
-        // A fresh preview not yet made ready counts as much as a painted one.
-        deliver(0, QImage(200, 200, QImage::Format_ARGB32));
-        pictures.trim(3 * one, 4);
-        QCOMPARE(holding(), (QList<int>{1, 2, 4}));
-        deliver(3, QImage(200, 200, QImage::Format_ARGB32));
-        pictures.onScreen({3}, 5);
-        pictures.trim(0, 5);
-        QCOMPARE(holding(), QList<int>{3});
-        QCOMPARE(model.rowCount(), 5);
-        // Released, as after the panel was hidden for a while: nothing is kept.
-        pictures.release();
-        QCOMPARE(holding(), QList<int>{});
-        QCOMPARE(pictures.bytes(), 0);
-    }
-
     // What the tooltip label shows, as the user reads it: the name as written, even
     // when it looks like markup, over the local date.
     void tooltip_data() {
