@@ -92,6 +92,8 @@ class TestCellPictures : public QObject {
         QCOMPARE(preparedFor(0), QSize(160, 100));
         QCOMPARE(preparedFor(1), QSize(80, 50));
         pictures.setMoving(false);
+        // Made anew from the preview, which the preview memory holds in use.
+        Q_EMIT model.previewArrived(model.shot(0).url, preview(Qt::darkCyan));
         pictures.prepare(0, QSize(80, 50), 1);
         QCOMPARE(preparedFor(0), QSize(80, 50));
     }
