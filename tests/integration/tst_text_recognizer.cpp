@@ -1,7 +1,8 @@
 // Text recognition with the real libtesseract and the system's Korean and
 // English data, on pictures painted at test time.
+#include <time.h>
+
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -10,6 +11,14 @@
 #include "core/media/decode_limit.h"
 #include "core/text/text_recognizer.h"
 #include "support/text_picture.h"
+
+namespace {
+qint64 cpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+}  // namespace
 
 class TstTextRecognizer : public QObject {
     Q_OBJECT
@@ -170,14 +179,14 @@ class TstTextRecognizer : public QObject {
     // Giving up is asked between words and ends the picture there.
     void cancelled() {
         const QImage image = TextPicture::make({2880, 1800}, 2, 2);
-        QElapsedTimer clock;
-        clock.start();
+        // CPU time, not the clock: on a busy machine a run may wait for a CPU any time.
+        const qint64 start = cpuMs();
         QVERIFY(recognizer_.recognize(image).text.contains(QStringLiteral("Invoice")));
-        const qint64 whole = clock.restart();
+        const qint64 whole = cpuMs() - start;
         int asked = 0;
         const TextRecognizer::Result result =
             recognizer_.recognize(image, [&asked] { return ++asked < 3; });
-        const qint64 cut = clock.elapsed();
+        const qint64 cut = cpuMs() - start - whole;
         QCOMPARE(result.outcome, TextRecognizer::Outcome::Cancelled);
         QCOMPARE(asked, 3);
         QCOMPARE(result.text, QString());
