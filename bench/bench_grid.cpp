@@ -21,7 +21,6 @@
 
 #include "core/library/selection.h"
 #include "core/previews/thumbs.h"
-#include "ui/grid/shot_cell.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
 
@@ -117,7 +116,7 @@ void measure(TimedGrid& grid, QSize size) {
         do {
             cold.push_back(time([&] { vp->repaint(); }));
             ++frames;
-        } while (grid.cellDelegate().deferred());
+        } while (grid.pictures().deferred());
     }
     print("frame while pictures are made anew", figures(cold));
     std::printf("  %-44s %.1f\n", "frames until all are made, per column change", frames / 4.0);

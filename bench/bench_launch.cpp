@@ -41,21 +41,21 @@
 
 #include "bench_support.h"
 #include "core/library/file_stamp.h"
+#include "core/library/selection.h"
+#include "core/library/shot_library.h"
 #include "core/media/decode_buffers.h"
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
 #include "core/media/preview_size.h"
-#include "core/library/selection.h"
-#include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
 #include "core/previews/thumbnail_store.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/tray/app_delegate.h"
-#include "ui/panel/browser_view.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
+#include "ui/panel/browser_view.h"
+#include "ui/tray/app_delegate.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ struct Panel {
         const QList<int> rows = rowsInView();
         if (rows.isEmpty()) return false;
         for (int row : rows)
-            if (grid()->shots().cell(row).pixmap.isNull()) return false;
+            if (!grid()->pictures().hasPicture(grid()->shots().shot(row).url)) return false;
         return true;
     }
     double firstPaintMs = -1;

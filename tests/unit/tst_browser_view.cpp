@@ -15,17 +15,17 @@
 #include <memory>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/panel/browser_view.h"
 #include "ui/files/file_actions.h"
-#include "ui/panel/preview_window.h"
-#include "ui/widgets/segmented_control.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
+#include "ui/panel/browser_view.h"
+#include "ui/panel/preview_window.h"
 #include "ui/panel/undo_notice.h"
+#include "ui/widgets/segmented_control.h"
 
 namespace {
 
@@ -645,7 +645,7 @@ class TestBrowserView : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         auto* grid = view->findChild<ShotGrid*>();
         QVERIFY(grid);
-        QTRY_VERIFY_WITH_TIMEOUT(grid->shots().cell(0).thumbFailed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(grid->shots().state(0).thumbFailed, 10000);
         const auto centre = [grid] {
             const QRect cell = grid->visualRect(grid->shots().index(0));
             return grid->viewport()->grab().toImage().pixelColor(cell.center());

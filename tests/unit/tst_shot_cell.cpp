@@ -7,8 +7,11 @@
 #include <QtTest>
 
 #include "core/previews/thumbs.h"
+#include "ui/grid/cell_chrome.h"
+#include "ui/grid/cell_pictures.h"
 #include "ui/grid/shot_cell.h"
 #include "ui/grid/shot_list_model.h"
+#include "ui/grid/tip_text.h"
 
 namespace {
 
@@ -42,7 +45,9 @@ class TestShotCell : public QObject {
 
     QTemporaryDir dir_;
     ShotListModel model_;
-    ShotCell cell_;
+    CellPictures pictures_{model_};
+    CellChrome chrome_;
+    ShotCell cell_{pictures_, chrome_};
 
     Shot shotOf(const QString& name) const {
         return Shot{QUrl::fromLocalFile(dir_.filePath(name)), 1.7e9};
@@ -56,8 +61,11 @@ class TestShotCell : public QObject {
 
     int row(const QString& name) const { return model_.rowOf(shotOf(name).url); }
 
-    // Paints the cell of `name` at (kMargin, kMargin) into a transparent image.
+    // Paints the cell of `name` at (kMargin, kMargin) into a transparent image,
+    // with what the grid makes ready for it first.
     QImage render(const QString& name, bool selected, qreal dpr = 1) {
+        pictures_.prepare(row(name), QSize(kW, kH), dpr);
+        if (model_.shot(row(name)).isVideo()) model_.requestDuration(row(name));
         QImage img(QSize(kW + 2 * kMargin, kH + 2 * kMargin) * dpr,
                    QImage::Format_ARGB32_Premultiplied);
         img.setDevicePixelRatio(dpr);
@@ -175,20 +183,20 @@ class TestShotCell : public QObject {
         const QImage shot = render("black.png", false);
         QVERIFY(near(at(shot, cx, cy), Qt::black));
         QVERIFY(near(at(shot, badge.x(), badge.y()), Qt::black));
-        QVERIFY(model_.cell(row("black.png")).duration.isEmpty());
-        QVERIFY(!model_.cell(row("black.png")).durationLoading);
+        QVERIFY(model_.state(row("black.png")).duration.isEmpty());
+        QVERIFY(!model_.state(row("black.png")).durationLoading);
 
         // A movie without a picture: the play mark at once, the badge once its
         // duration text has arrived (an unreadable movie gives 0:00).
         QSignalSpy changed(&model_, &ShotListModel::dataChanged);
         const QImage first = render("clip.mov", false);
         QVERIFY(near(at(first, cx - 1, cy), Qt::white));
-        if (model_.cell(row("clip.mov")).duration.isEmpty()) {
+        if (model_.state(row("clip.mov")).duration.isEmpty()) {
             QVERIFY(faint(at(first, badge.x(), badge.y())));
-            QTRY_VERIFY(!model_.cell(row("clip.mov")).duration.isEmpty());
+            QTRY_VERIFY(!model_.state(row("clip.mov")).duration.isEmpty());
             QVERIFY(!changed.isEmpty());
         }
-        QCOMPARE(model_.cell(row("clip.mov")).duration, QStringLiteral("0:00"));
+        QCOMPARE(model_.state(row("clip.mov")).duration, QStringLiteral("0:00"));
         const QImage later = render("clip.mov", false);
         const QRgb px = at(later, badge.x(), badge.y());
         QVERIFY(qAlpha(px) > 120 && qRed(px) < 40);
@@ -201,28 +209,28 @@ class TestShotCell : public QObject {
     void undecodableFileShowsBackgroundAndIsNotAskedAgain() {
         const QImage img = render("broken.png", false);
         QVERIFY(faint(at(img, kMargin + kW / 2.0, kMargin + kH / 2.0)));
-        QTRY_VERIFY(model_.cell(row("broken.png")).thumbFailed);
+        QTRY_VERIFY(model_.state(row("broken.png")).thumbFailed);
         render("broken.png", false);
-        QVERIFY(!model_.cell(row("broken.png")).thumbLoading);
+        QVERIFY(!model_.state(row("broken.png")).thumbLoading);
         // Once off screen and back, it is asked for again.
-        model_.onScreen({row("full.png")}, 7);
-        QVERIFY(!model_.cell(row("broken.png")).thumbFailed);
+        model_.onScreen({row("full.png")});
+        QVERIFY(!model_.state(row("broken.png")).thumbFailed);
         render("broken.png", false);
-        QVERIFY(model_.cell(row("broken.png")).thumbLoading);
-        QTRY_VERIFY(model_.cell(row("broken.png")).thumbFailed);
+        QVERIFY(model_.state(row("broken.png")).thumbLoading);
+        QTRY_VERIFY(model_.state(row("broken.png")).thumbFailed);
     }
 
     void tip() {
         const QDateTime when(QDate(2024, 3, 5), QTime(14, 7, 9));
         const Shot s{QUrl::fromLocalFile("/tmp/some dir/Shot 1.png"),
                      double(when.toSecsSinceEpoch())};
-        QCOMPARE(ShotCell::tip(s), QStringLiteral("Shot 1.png\n2024-03-05 14:07:09"));
+        QCOMPARE(TipText::of(s), QStringLiteral("Shot 1.png\n2024-03-05 14:07:09"));
         const QDateTime evening(QDate(2023, 12, 31), QTime(23, 59, 58));
         const Shot m{QUrl::fromLocalFile("/x/화면 기록.mov"),
                      double(evening.toSecsSinceEpoch()) + 0.75};
-        QCOMPARE(ShotCell::tip(m), QStringLiteral("화면 기록.mov\n2023-12-31 23:59:58"));
+        QCOMPARE(TipText::of(m), QStringLiteral("화면 기록.mov\n2023-12-31 23:59:58"));
         QCOMPARE(model_.data(model_.index(row("full.png")), Qt::ToolTipRole).toString(),
-                 ShotCell::tip(shotOf("full.png")));
+                 TipText::of(shotOf("full.png")));
     }
 };
 

@@ -11,12 +11,13 @@
 #include <cmath>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/grid/shot_cell.h"
+#include "ui/grid/cell_pictures.h"
+#include "ui/grid/cell_shape.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
 #include "ui/grid/tip_text.h"
@@ -109,6 +110,8 @@ struct Shown {
     }
 
     QPoint centre(int row) const { return grid.visualRect(model.index(row)).center(); }
+    // Whether the cell of `row` has a picture ready to paint, at some size.
+    bool pictured(int row) const { return grid.pictures().hasPicture(model.shot(row).url); }
     void click(int row, Qt::KeyboardModifiers mods = {}) {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, mods, centre(row));
     }
@@ -168,10 +171,20 @@ class TestShotGrid : public QObject {
         ShotListModel model;
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        CellPictures pictures(model);
         model.setShots(shots(before));
-        // Every row that has been on screen holds something loaded.
-        for (int row = 0; row < model.rowCount(); ++row)
-            model.cell(row).duration = model.shot(row).name();
+        // Every row that has been on screen holds something loaded, and a picture.
+        const auto load = [&] {
+            for (int row = 0; row < model.rowCount(); ++row) {
+                model.state(row).duration = model.shot(row).name();
+                QImage preview(16, 10, QImage::Format_RGB32);
+                preview.fill(Qt::darkCyan);
+                // As the model hands on a preview it asked for.
+                Q_EMIT model.previewArrived(model.shot(row).url, preview);
+                pictures.prepare(row, QSize(16, 10), 1);
+            }
+        };
+        load();
 
         int ins = 0, rem = 0;
         connect(&model, &QAbstractItemModel::rowsInserted, this,
@@ -189,25 +202,27 @@ class TestShotGrid : public QObject {
         for (int row = 0; row < model.rowCount(); ++row) {
             const QString name = model.shot(row).name();
             QCOMPARE(model.rowOf(model.shot(row).url), row);
-            QCOMPARE(model.cell(row).duration, before.contains(name) ? name : QString());
+            QCOMPARE(model.state(row).duration, before.contains(name) ? name : QString());
+            QCOMPARE(pictures.hasPicture(model.shot(row).url), before.contains(name));
         }
         // A URL that left and comes back starts afresh.
         model.setShots(shots(before));
         for (int row = 0; row < model.rowCount(); ++row) {
             const QString name = model.shot(row).name();
-            QCOMPARE(model.cell(row).duration, after.contains(name) ? name : QString());
+            QCOMPARE(model.state(row).duration, after.contains(name) ? name : QString());
+            QCOMPARE(pictures.hasPicture(model.shot(row).url), after.contains(name));
         }
     }
 
     void newDateKeepsTheCell() {
         ShotListModel model;
         model.setShots(shots("ab"));
-        model.cell(1).duration = QStringLiteral("0:05");
+        model.state(1).duration = QStringLiteral("0:05");
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
         model.setShots({shot('a'), shot('b', 1.8e9)});
         QCOMPARE(model.shot(1).date, 1.8e9);
-        QCOMPARE(model.cell(1).duration, QStringLiteral("0:05"));
+        QCOMPARE(model.state(1).duration, QStringLiteral("0:05"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(removed.count(), 0);
     }
@@ -240,7 +255,7 @@ class TestShotGrid : public QObject {
 
         Shown s(shots("abcdefg"), {width, 4000}, columns);
         QCOMPARE(s.grid.laidOutColumns(), laidOut);
-        const int height = qRound(cellWidth / ShotCell::kRatio);
+        const int height = qRound(cellWidth / CellShape::kRatio);
         QCOMPARE(s.grid.cellSize(), QSize(cellWidth, height));
         QVERIFY(!s.grid.verticalScrollBar()->isVisible());
         QVERIFY(!s.grid.horizontalScrollBar()->isVisible());
@@ -284,15 +299,15 @@ class TestShotGrid : public QObject {
 
     void onlyCellsOnScreenAreBuilt() {
         Shown s(many(600));
-        QTRY_VERIFY(s.model.cellCount() > 0);
-        const int visible = s.model.cellCount();
+        QTRY_VERIFY(s.model.stateCount() > 0);
+        const int visible = s.model.stateCount();
         // Five rows of three fit 640 points; a sixth may peek in.
         QVERIFY2(visible <= 18, qPrintable(QString::number(visible)));
         s.grid.verticalScrollBar()->setValue(s.grid.verticalScrollBar()->maximum());
         QCoreApplication::processEvents();
-        QTRY_VERIFY(s.model.cellCount() > visible);
-        QVERIFY(s.model.cellCount() <= 2 * 18);
-        QVERIFY(s.model.cellCount() < 600);
+        QTRY_VERIFY(s.model.stateCount() > visible);
+        QVERIFY(s.model.stateCount() <= 2 * 18);
+        QVERIFY(s.model.stateCount() < 600);
     }
 
     void clicksDriveTheSelection() {
@@ -374,8 +389,8 @@ class TestShotGrid : public QObject {
         palette.setColor(QPalette::Window, window);
         palette.setColor(QPalette::Text, text);
         s.grid.setPalette(palette);
-        QTRY_VERIFY(!s.model.cell(0).pixmap.isNull() && !s.model.cell(3).pixmap.isNull());
-        QTRY_VERIFY(!s.grid.cellDelegate().deferred());
+        QTRY_VERIFY(s.pictured(0) && s.pictured(3));
+        QTRY_VERIFY(!s.grid.pictures().deferred());
 
         const QColor unpainted(1, 254, 3);
         QImage image(s.grid.viewport()->size(), QImage::Format_RGB32);
@@ -415,8 +430,8 @@ class TestShotGrid : public QObject {
             for (int row = 0; row < s.model.rowCount(); ++row) {
                 if (!s.grid.visualRect(s.model.index(row)).intersects(s.grid.viewport()->rect()))
                     continue;
-                const ShotListModel::Cell& c = s.model.cell(row);
-                if (c.preparedFor != dev || c.pixmap.isNull()) return -1;
+                const CellPictures::Picture* c = s.grid.pictures().find(s.model.shot(row).url);
+                if (!c || c->preparedFor != dev || c->pixmap.isNull()) return -1;
                 ++count;
             }
             return count;
@@ -459,12 +474,12 @@ class TestShotGrid : public QObject {
                 [&] { s.model.setShots(library.shots()); });
         library.rescan(true);
         QTRY_COMPARE(s.model.rowCount(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(s.model.cell(0).thumbFailed, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.model.state(0).thumbFailed, 10000);
 
         writeOut(bytes.size());
         library.rescan(false);
-        QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(0).pixmap.isNull(), 10000);
-        QVERIFY(!s.model.cell(0).thumbFailed);
+        QTRY_VERIFY_WITH_TIMEOUT(s.pictured(0), 10000);
+        QVERIFY(!s.model.state(0).thumbFailed);
     }
 
     // A file rewritten while its cell shows: the old picture stays until the new
@@ -510,7 +525,7 @@ class TestShotGrid : public QObject {
         if (readable) {
             QTRY_COMPARE_WITH_TIMEOUT(centre(), QColor(Qt::darkMagenta), 10000);
         } else {
-            QTRY_VERIFY_WITH_TIMEOUT(s.model.cell(0).thumbFailed, 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(s.model.state(0).thumbFailed, 10000);
             QVERIFY(centre() != QColor(Qt::darkCyan));
         }
     }
@@ -535,11 +550,11 @@ class TestShotGrid : public QObject {
         // All at once, as after a jump; painted once before any event is handled.
         s.model.setShots(list);
         s.grid.viewport()->repaint();
-        QVERIFY(s.grid.cellDelegate().deferred());
+        QVERIFY(s.grid.pictures().deferred());
         int ready = 0;
-        for (int row = 0; row < 48; ++row) ready += s.model.cell(row).pixmap.isNull() ? 0 : 1;
+        for (int row = 0; row < 48; ++row) ready += s.pictured(row) ? 1 : 0;
         QVERIFY2(ready > 0 && ready < 48, qPrintable(QString::number(ready)));
-        QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(47).pixmap.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.pictured(47), 10000);
     }
 
     // A jump from the top to the end: the cells left behind take back what they
@@ -561,50 +576,13 @@ class TestShotGrid : public QObject {
         QVERIFY(top > 6);
         s.grid.verticalScrollBar()->setValue(s.grid.verticalScrollBar()->maximum());
         s.grid.viewport()->repaint();
-        QTRY_VERIFY_WITH_TIMEOUT(!s.model.cell(89).pixmap.isNull(), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(s.pictured(89), 60000);
         QTRY_COMPARE_WITH_TIMEOUT(Thumbs::pending(), 0, 60000);
         int made = 0;
         for (int row = 0; row < top; ++row)
             if (!Thumbs::cached(list.at(row).url).isNull()) ++made;
         QVERIFY2(made <= std::max(2, QThread::idealThreadCount()),
                  qPrintable(QString::number(made)));
-    }
-
-    // The cells' pictures stay within a budget: those of the least recently painted
-    // cells go first, one painted in the current frame never, and a cell that lost its
-    // picture keeps its row.
-    void trimDropsLeastRecentlyPaintedPictures() {
-        ShotListModel model;
-        model.setShots(many(5));
-        for (int row = 0; row < 5; ++row) model.cell(row).pixmap = QPixmap(100, 50);
-        const qint64 one = model.pictureBytes() / 5;
-        QVERIFY(one > 0);
-        auto holding = [&] {
-            QList<int> rows;
-            for (int row = 0; row < 5; ++row)
-                if (!model.cell(row).pixmap.isNull() || !model.cell(row).delivered.isNull())
-                    rows << row;
-            return rows;
-        };
-        // Painted last: row 3 at frame 1, 0 at 2, 1 and 4 at 3, 2 at 4.
-        model.onScreen({3}, 1);
-        model.onScreen({0}, 2);
-        model.onScreen({1, 4}, 3);
-        model.onScreen({2}, 4);
-        model.trim(5 * one, 4);
-        QCOMPARE(holding(), (QList<int>{0, 1, 2, 3, 4}));
-        model.trim(3 * one, 4);
-        QCOMPARE(holding(), (QList<int>{1, 2, 4}));
-        QCOMPARE(model.pictureBytes(), 3 * one);
-        // A fresh preview not yet made ready counts as much as a painted one.
-        model.cell(0).delivered = QImage(200, 200, QImage::Format_ARGB32);
-        model.trim(3 * one, 4);
-        QCOMPARE(holding(), (QList<int>{1, 2, 4}));
-        model.cell(3).delivered = QImage(200, 200, QImage::Format_ARGB32);
-        model.onScreen({3}, 5);
-        model.trim(0, 5);
-        QCOMPARE(holding(), QList<int>{3});
-        QCOMPARE(model.rowCount(), 5);
     }
 
     // What the tooltip label shows, as the user reads it: the name as written, even
@@ -657,7 +635,7 @@ class TestShotGrid : public QObject {
                  qPrintable(QString::number(label->width())));
         QString text = tipAsRead();
         QVERIFY(text.count(u'\n') >= 2);
-        const QString date = ShotCell::tip(s.model.shot(0)).section(u'\n', 1);
+        const QString date = TipText::of(s.model.shot(0)).section(u'\n', 1);
         QCOMPARE(text.remove(u'\n'), name + date);
         QToolTip::hideText();
         QTRY_VERIFY(!QToolTip::isVisible());

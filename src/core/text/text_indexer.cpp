@@ -1,7 +1,7 @@
 #include "core/text/text_indexer.h"
 
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/settings/settings_store.h"
 #include "core/text/text_recognizer.h"
 
 TextIndexer::TextIndexer(Library& lib, Settings& settings, TextWorker::Setup setup, QObject* parent)
@@ -59,8 +59,15 @@ void TextIndexer::apply() {
     }
     if (!problem_.isEmpty()) return;
     if (!worker_) {
-        worker_ = std::make_unique<TextWorker>(setup_, this);
+        worker_ = std::make_unique<TextWorker>(setup_);
         worker_->setObjectName(QStringLiteral("zivozorid.text"));
+        // Emitted on the worker's thread; handled here on the main thread, in order.
+        const auto queued = Qt::QueuedConnection;
+        connect(worker_.get(), &TextWorker::loaded, this, &TextIndexer::loaded, queued);
+        connect(worker_.get(), &TextWorker::recognized, this, &TextIndexer::recognized, queued);
+        connect(worker_.get(), &TextWorker::skipped, this, &TextIndexer::skipped, queued);
+        connect(worker_.get(), &TextWorker::dropped, this, &TextIndexer::dropped, queued);
+        connect(worker_.get(), &TextWorker::failed, this, &TextIndexer::failed, queued);
         updatePause();
         // The worker lowers itself as it starts (Setup::lowerPriority), CPU and disk both.
         worker_->start();

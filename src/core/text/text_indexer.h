@@ -53,8 +53,7 @@ class TextIndexer : public QObject {
     void problemChanged();
 
   private:
-    friend class TextWorker;
-    // Reports of the worker.
+    // Reports of the worker, queued from its thread.
     void loaded(const QList<TextIndex::Entry>& entries);
     void recognized(const TextIndex::Entry& entry);
     void skipped(const QString& path);

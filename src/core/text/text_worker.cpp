@@ -2,11 +2,9 @@
 
 #include <QFileInfo>
 
-#include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
 
-TextWorker::TextWorker(Setup setup, TextIndexer* indexer)
-    : setup_(std::move(setup)), indexer_(indexer) {}
+TextWorker::TextWorker(Setup setup) : setup_(std::move(setup)) {}
 
 TextWorker::~TextWorker() {
     std::function<void()> raise;
@@ -59,12 +57,6 @@ void TextWorker::recheck(QStringList paths) {
     wake_.notify_all();
 }
 
-void TextWorker::post(std::function<void(TextIndexer&)> report) {
-    TextIndexer* indexer = indexer_;
-    QMetaObject::invokeMethod(
-        indexer, [indexer, report = std::move(report)] { report(*indexer); }, Qt::QueuedConnection);
-}
-
 bool TextWorker::isReading() const {
     const std::lock_guard lock(mutex_);
     return reading_;
@@ -96,7 +88,7 @@ void TextWorker::run() {
     // Entries of files gone or changed since are dropped or redone as the indexer
     // compares them with the library.
     const QList<TextIndex::Entry> stored = index.entries();
-    post([stored](TextIndexer& indexer) { indexer.loaded(stored); });
+    Q_EMIT loaded(stored);
 
     TextRecognizer recognizer;
     bool opened = false;
@@ -113,7 +105,7 @@ void TextWorker::run() {
                 if (!QFileInfo::exists(path)) gone.push_back(path);
             if (gone.isEmpty()) continue;
             index.remove(gone);
-            post([gone](TextIndexer& indexer) { indexer.dropped(gone); });
+            Q_EMIT dropped(gone);
             continue;
         }
         const Job job = jobs_.takeFirst();
@@ -132,12 +124,12 @@ void TextWorker::run() {
                     running_ = false;
                     jobs_.clear();
                 }
-                post([why](TextIndexer& indexer) { indexer.failed(why); });
+                Q_EMIT failed(why);
                 continue;
             }
         }
         if (FileStamp::of(job.path) != job.stamp) {
-            post([job](TextIndexer& indexer) { indexer.skipped(job.path); });
+            Q_EMIT skipped(job.path);
             continue;
         }
         setReading(true);
@@ -146,12 +138,12 @@ void TextWorker::run() {
         if (result.outcome == TextRecognizer::Outcome::Cancelled) continue;
         // A file rewritten or deleted while it was read has nothing to keep.
         if (FileStamp::of(job.path) != job.stamp) {
-            post([job](TextIndexer& indexer) { indexer.skipped(job.path); });
+            Q_EMIT skipped(job.path);
             continue;
         }
         const TextIndex::Entry entry{job.path, job.stamp, result.text, TextRecognizer::kVersion};
         index.put(entry);
         finished_.insert(job.path, job.stamp);
-        post([entry](TextIndexer& indexer) { indexer.recognized(entry); });
+        Q_EMIT recognized(entry);
     }
 }

@@ -12,11 +12,9 @@
 #include "core/library/file_stamp.h"
 #include "core/text/text_index.h"
 
-class TextIndexer;
-
 // The one background thread that recognises pictures, one at a time, and keeps
-// the index. It takes its orders from TextIndexer under a lock and reports back
-// on the indexer's thread.
+// the index. It takes its orders under a lock and reports what it found through
+// its signals, emitted on its own thread: connect them queued.
 class TextWorker : public QThread {
     Q_OBJECT
   public:
@@ -34,7 +32,7 @@ class TextWorker : public QThread {
         std::function<std::function<void()>()> priorityRaiser;
     };
 
-    TextWorker(Setup setup, TextIndexer* indexer);
+    explicit TextWorker(Setup setup);
     // Stops the picture under way and waits for the thread.
     ~TextWorker() override;
 
@@ -49,12 +47,21 @@ class TextWorker : public QThread {
     // Whether a picture is being read at this moment (also while paused in it).
     bool isReading() const;
 
+  Q_SIGNALS:
+    // The entries the index held when the thread started.
+    void loaded(const QList<TextIndex::Entry>& entries);
+    void recognized(const TextIndex::Entry& entry);
+    // The file changed before or while it was read; nothing was kept.
+    void skipped(const QString& path);
+    // Entries of files found gone, dropped from the index.
+    void dropped(const QStringList& paths);
+    // Recognition cannot work here; the jobs are dropped and it stops running.
+    void failed(const QString& why);
+
   protected:
     void run() override;
 
   private:
-    // Runs `report` on the indexer's thread.
-    void post(std::function<void(TextIndexer&)> report);
     bool keepGoing();
     void setReading(bool on);
     bool hasWork() const;
@@ -62,8 +69,6 @@ class TextWorker : public QThread {
     const Setup setup_;
     // Pictures read in this run, as they were then; the worker thread's alone.
     QHash<QString, FileStamp> finished_;
-    // Outlives the thread: it owns the worker, whose end waits for the thread.
-    TextIndexer* indexer_;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;

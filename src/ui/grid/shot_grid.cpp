@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "core/library/selection.h"
+#include "ui/grid/cell_shape.h"
 #include "ui/grid/grid_keys.h"
 #include "ui/grid/grid_scroll_style.h"
 #include "ui/grid/shot_cell.h"
@@ -39,7 +40,8 @@ ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
     : QAbstractItemView(parent),
       model_(model),
       selection_(selection),
-      cell_(new ShotCell(this)),
+      pictures_(model),
+      cell_(new ShotCell(pictures_, chrome_, this)),
       surface_(selection) {
     setModel(&model_);
     setItemDelegate(cell_);
@@ -74,6 +76,10 @@ ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
     connect(&model_, &QAbstractItemModel::modelReset, this, &ShotGrid::rowsChanged);
     connect(&model_, &QAbstractItemModel::layoutChanged, this, &ShotGrid::rowsChanged);
     connect(&model_, &QAbstractItemModel::dataChanged, this, &ShotGrid::dropStaleTip);
+    connect(&pictures_, &CellPictures::changed, this, [this](const QUrl& url) {
+        const int row = model_.rowOf(url);
+        if (row >= 0) update(model_.index(row));
+    });
     connect(&selection_, &Selection::urlsChanged, viewport(), qOverload<>(&QWidget::update));
 
     animation_.setDuration(kAnimationMs);
@@ -83,7 +89,7 @@ ShotGrid::ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent)
     connect(&animation_, &QVariantAnimation::valueChanged, viewport(),
             qOverload<>(&QWidget::update));
     connect(&animation_, &QVariantAnimation::finished, this, [this] {
-        cell_->setMoving(false);
+        pictures_.setMoving(false);
         viewport()->update();
     });
 }
@@ -94,7 +100,7 @@ ShotGrid::Layout ShotGrid::layoutFor(int columns, int width, int count) const {
     // Columns narrower than the smallest cell are not laid out at all.
     l.cols = std::clamp(columns, 1, qMax(1, (room + kGap) / (kMinCellWidth + kGap)));
     l.cellW = qMax(kMinCellWidth, (room - kGap * (l.cols - 1)) / l.cols);
-    l.cellH = qMax(1, qRound(l.cellW / ShotCell::kRatio));
+    l.cellH = qMax(1, qRound(l.cellW / CellShape::kRatio));
     // What whole pixels leave over is shared by both sides: the grid stays centred.
     l.left = qMax(kPadding, (width - (l.cols * l.cellW + (l.cols - 1) * kGap)) / 2);
     const int rows = (count + l.cols - 1) / l.cols;
@@ -133,7 +139,7 @@ void ShotGrid::setColumns(int columns, bool animate) {
     relayout();
     if (moving) {
         fromRects_ = std::move(from);
-        cell_->setMoving(true);
+        pictures_.setMoving(true);
         animation_.stop();
         animation_.start();
     }
@@ -242,25 +248,31 @@ void ShotGrid::paintEvent(QPaintEvent* event) {
     // Cells a row or two beyond the edges keep what they asked for: a slow scroll
     // brings them in next.
     const int near = kNearRows * layout_.cols;
-    model_.onScreen(onScreen, frame_, from - near, to + near);
+    model_.onScreen(onScreen, from - near, to + near);
+    pictures_.onScreen(onScreen, frame_);
+
+    const qreal dpr = viewport()->devicePixelRatioF();
+    QList<std::pair<int, QRect>> painted;
+    painted.reserve(onScreen.size());
+    for (int row : onScreen) {
+        const QRect place = placeOf(row);
+        if (place.intersects(exposed)) painted.push_back({row, place.translated(0, -offset)});
+    }
+    // What the cells paint is made ready first: their pictures, within the frame's
+    // budget, and the movies' lengths, asked for.
+    pictures_.beginFrame();
+    for (const auto& [row, rect] : painted) {
+        pictures_.prepare(row, rect.size(), dpr);
+        if (model_.shot(row).isVideo()) model_.requestDuration(row);
+    }
+
+    QRegion bare(event->rect());
+    for (const auto& [row, rect] : painted) bare -= cell_->covered(rect, model_.index(row), dpr);
+    for (const QRect& r : bare) painter.fillRect(r, background);
 
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QSet<QUrl>& selected = selection_.urls();
-    const qreal dpr = viewport()->devicePixelRatioF();
-    QList<std::pair<int, QRect>> painted;
-    painted.reserve(onScreen.size());
-    QRegion bare(event->rect());
-    for (int row : onScreen) {
-        const QRect place = placeOf(row);
-        if (!place.intersects(exposed)) continue;
-        const QRect rect = place.translated(0, -offset);
-        painted.push_back({row, rect});
-        bare -= cell_->covered(rect, model_.index(row), dpr);
-    }
-    for (const QRect& r : bare) painter.fillRect(r, background);
-
-    cell_->beginFrame();
     for (const auto& [row, rect] : painted) {
         option.rect = rect;
         option.state = QStyle::State_Enabled;
@@ -268,9 +280,9 @@ void ShotGrid::paintEvent(QPaintEvent* event) {
             option.state |= QStyle::State_Selected;
         cell_->paint(&painter, option, model_.index(row));
     }
-    model_.trim(kPictureBudget, frame_);
+    pictures_.trim(CellPictures::kByteBudget, frame_);
     // Pictures left stretched this time are made in the frames that follow.
-    if (cell_->deferred())
+    if (pictures_.deferred())
         QMetaObject::invokeMethod(viewport(), qOverload<>(&QWidget::update), Qt::QueuedConnection);
 }
 
@@ -283,7 +295,7 @@ bool ShotGrid::viewportEvent(QEvent* event) {
             return true;
         }
         const Shot& shot = model_.shot(index.row());
-        tip_ = {shot, help->pos(), TipText::wrapped(ShotCell::tip(shot), QToolTip::font())};
+        tip_ = {shot, help->pos(), TipText::wrapped(TipText::of(shot), QToolTip::font())};
         QToolTip::showText(help->globalPos(), tip_.text, viewport(), visualRect(index));
         return true;
     }

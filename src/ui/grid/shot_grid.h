@@ -5,6 +5,8 @@
 #include <QVariantAnimation>
 
 #include "core/library/shot.h"
+#include "ui/grid/cell_chrome.h"
+#include "ui/grid/cell_pictures.h"
 #include "ui/grid/drag_area.h"
 
 class Selection;
@@ -26,15 +28,16 @@ class ShotGrid : public QAbstractItemView {
     static constexpr int kGap = 10;
     static constexpr int kMinCellWidth = 10;
     static constexpr int kAnimationMs = 280;
-    // What the cells may hold in pictures beyond those on screen.
-    static constexpr qint64 kPictureBudget = 96ll << 20;
     // Rows beyond the viewport whose pending pictures are still wanted.
     static constexpr int kNearRows = 2;
 
     ShotGrid(ShotListModel& model, Selection& selection, QWidget* parent = nullptr);
 
     ShotListModel& shots() const { return model_; }
-    ShotCell& cellDelegate() const { return *cell_; }
+    // The pictures the cells paint, made ready before each frame.
+    const CellPictures& pictures() const { return pictures_; }
+    // Drops them all, as when the panel has been hidden for a while.
+    void releasePictures() { pictures_.release(); }
 
     // The number of columns asked for; fewer are laid out only when they would
     // not fit at the smallest cell width. `animate` moves the cells to their new
@@ -120,6 +123,8 @@ class ShotGrid : public QAbstractItemView {
 
     ShotListModel& model_;
     Selection& selection_;
+    CellPictures pictures_;
+    CellChrome chrome_;
     ShotCell* cell_;
     int columns_ = 3;
     Layout layout_;

@@ -4,7 +4,7 @@
 
 #include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
-#include "ui/grid/shot_cell.h"
+#include "ui/grid/tip_text.h"
 
 ShotListModel::ShotListModel(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -20,7 +20,7 @@ QVariant ShotListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             return s.fileName();
         case Qt::ToolTipRole:
-            return ShotCell::tip(s);
+            return TipText::of(s);
         case UrlRole:
             return s.url;
         case ShotRole:
@@ -42,7 +42,7 @@ void ShotListModel::setShots(const QList<Shot>& list) {
             next.push_back(s);
         }
 
-    // A rewritten file's cell asks again: what it loaded shows the old file.
+    // A rewritten file's row asks again: what it loaded shows the old file.
     for (const Shot& s : next) {
         const int row = rowOf(s.url);
         if (row >= 0 && shots_.at(row).stamp != s.stamp) renew(s.url);
@@ -57,7 +57,7 @@ void ShotListModel::setShots(const QList<Shot>& list) {
         qsizetype begin = end - 1;
         while (begin > 0 && !keep.contains(shots_.at(begin - 1).url)) --begin;
         beginRemoveRows({}, int(begin), int(end - 1));
-        for (qsizetype i = begin; i < end; ++i) drop(shots_.at(i).url);
+        for (qsizetype i = begin; i < end; ++i) states_.remove(shots_.at(i).url);
         shots_.remove(begin, end - begin);
         endRemoveRows();
         end = begin;
@@ -104,138 +104,95 @@ void ShotListModel::rebuildRows() {
     for (qsizetype i = 0; i < shots_.size(); ++i) rows_.insert(shots_.at(i).url, int(i));
 }
 
-void ShotListModel::drop(const QUrl& url) {
-    cells_.remove(url);
-}
-
 void ShotListModel::renew(const QUrl& url) {
-    const auto it = cells_.find(url);
-    if (it == cells_.end()) return;
-    Cell& c = *it;
+    Q_EMIT rewritten(url);
+    const auto it = states_.find(url);
+    if (it == states_.end()) return;
+    LoadState& st = *it;
     // Answers to what was asked of the old file are not taken.
-    c.serial = ++lastSerial_;
-    // The old picture and length are painted until the new ones come, so that a
-    // recording growing on screen does not blink at every rescan; painting asks
-    // for the new picture as the old one is prepared for no size.
-    c.preparedFor = QSize();
-    c.delivered = QImage();
-    c.thumbLoading = c.thumbFailed = false;
-    c.durationLoading = c.durationFailed = false;
-    c.durationStale = !c.duration.isEmpty();
+    st.serial = ++lastSerial_;
+    st.thumbLoading = st.thumbFailed = false;
+    st.durationLoading = st.durationFailed = false;
+    // The old length is shown until the new one comes.
+    st.durationStale = !st.duration.isEmpty();
 }
 
-ShotListModel::Cell& ShotListModel::cell(int row) const {
-    auto it = cells_.find(shots_.at(row).url);
-    if (it == cells_.end()) {
-        it = cells_.insert(shots_.at(row).url, Cell{});
+ShotListModel::LoadState& ShotListModel::state(int row) {
+    auto it = states_.find(shots_.at(row).url);
+    if (it == states_.end()) {
+        it = states_.insert(shots_.at(row).url, LoadState{});
         it->serial = ++lastSerial_;
     }
     return *it;
 }
 
-ShotListModel::Cell* ShotListModel::liveCell(const QUrl& url, quint64 serial) {
-    const auto it = cells_.find(url);
-    return it != cells_.end() && it->serial == serial ? &*it : nullptr;
+QString ShotListModel::duration(int row) const {
+    const auto it = states_.constFind(shots_.at(row).url);
+    return it == states_.cend() ? QString() : it->duration;
 }
 
-void ShotListModel::requestThumb(int row, int need) const {
-    Cell& c = cell(row);
-    if (c.thumbLoading || c.thumbFailed) return;
-    c.thumbLoading = true;
+ShotListModel::LoadState* ShotListModel::liveState(const QUrl& url, quint64 serial) {
+    const auto it = states_.find(url);
+    return it != states_.end() && it->serial == serial ? &*it : nullptr;
+}
+
+void ShotListModel::requestThumb(int row, int need) {
+    LoadState& st = state(row);
+    if (st.thumbLoading || st.thumbFailed) return;
+    st.thumbLoading = true;
     const QUrl url = shots_.at(row).url;
-    auto* self = const_cast<ShotListModel*>(this);
     Thumbs::load(
-        url, self,
-        [self, url, serial = c.serial](const QImage& image) {
-            Cell* it = self->liveCell(url, serial);
+        url, this,
+        [this, url, serial = st.serial](const QImage& image) {
+            LoadState* it = liveState(url, serial);
             // The URL left the list or its file changed meanwhile: the preview stays in
             // the thumbnail cache.
             if (!it) return;
             it->thumbLoading = false;
-            const QModelIndex at = self->index(self->rowOf(url));
             if (image.isNull()) {
                 it->thumbFailed = true;
-                // A picture kept from before the file changed shows it no more.
-                if (it->pixmap.isNull()) return;
-                it->pixmap = QPixmap();
-                it->preparedFor = QSize();
-                Q_EMIT self->dataChanged(at, at);
+                Q_EMIT previewFailed(url);
                 return;
             }
-            it->delivered = image;
-            Q_EMIT self->dataChanged(at, at);
+            Q_EMIT previewArrived(url, image);
         },
         Thumbs::kDefaultSize, need);
 }
 
-void ShotListModel::requestDuration(int row) const {
-    Cell& c = cell(row);
-    if (!shots_.at(row).isVideo() || (!c.duration.isEmpty() && !c.durationStale) ||
-        c.durationLoading || c.durationFailed)
+void ShotListModel::requestDuration(int row) {
+    LoadState& st = state(row);
+    if (!shots_.at(row).isVideo() || (!st.duration.isEmpty() && !st.durationStale) ||
+        st.durationLoading || st.durationFailed)
         return;
-    c.durationLoading = true;
+    st.durationLoading = true;
     const QUrl url = shots_.at(row).url;
-    auto* self = const_cast<ShotListModel*>(this);
-    Durations::load(url, self, [self, url, serial = c.serial](const QString& text) {
-        Cell* it = self->liveCell(url, serial);
+    Durations::load(url, this, [this, url, serial = st.serial](const QString& text) {
+        LoadState* it = liveState(url, serial);
         if (!it) return;
         it->durationLoading = false;
         it->durationStale = false;
         it->duration = text;
         it->durationFailed = text.isEmpty();
-        const QModelIndex at = self->index(self->rowOf(url));
-        Q_EMIT self->dataChanged(at, at);
+        const QModelIndex at = index(rowOf(url));
+        Q_EMIT dataChanged(at, at);
     });
 }
 
-void ShotListModel::onScreen(const QList<int>& rows, quint64 frame, int nearFrom,
-                             int nearTo) const {
-    for (int row : rows) cell(row).lastUsed = frame;
-    auto* self = const_cast<ShotListModel*>(this);
-    for (auto it = cells_.begin(); it != cells_.end(); ++it) {
-        Cell& c = *it;
-        if (c.lastUsed == frame) continue;
-        c.thumbFailed = false;
-        c.durationFailed = false;
-        if (!c.thumbLoading && !c.durationLoading) continue;
+void ShotListModel::onScreen(const QList<int>& rows, int nearFrom, int nearTo) {
+    const quint64 now = ++screens_;
+    for (int row : rows) state(row).shownAt = now;
+    for (auto it = states_.begin(); it != states_.end(); ++it) {
+        LoadState& st = *it;
+        if (st.shownAt == now) continue;
+        st.thumbFailed = false;
+        st.durationFailed = false;
+        if (!st.thumbLoading && !st.durationLoading) continue;
         const int row = rowOf(it.key());
         if (row >= nearFrom && row <= nearTo) continue;
-        // Gone from view: a cell that comes back asks again, from the cache if
-        // its picture was made meanwhile.
-        if (c.thumbLoading) Thumbs::cancel(it.key(), self);
-        if (c.durationLoading) Durations::cancel(it.key(), self);
-        c.thumbLoading = c.durationLoading = false;
+        // Gone from view: a row that comes back asks again, from the cache if its
+        // picture was made meanwhile.
+        if (st.thumbLoading) Thumbs::cancel(it.key(), this);
+        if (st.durationLoading) Durations::cancel(it.key(), this);
+        st.thumbLoading = st.durationLoading = false;
     }
-}
-
-namespace {
-qint64 bytesOf(const ShotListModel::Cell& c) {
-    return qint64(c.pixmap.width()) * c.pixmap.height() * 4 + c.delivered.sizeInBytes();
-}
-}  // namespace
-
-qint64 ShotListModel::pictureBytes() const {
-    qint64 bytes = 0;
-    for (const Cell& c : cells_) bytes += bytesOf(c);
-    return bytes;
-}
-
-void ShotListModel::trim(qint64 budget, quint64 now) const {
-    qint64 bytes = pictureBytes();
-    while (bytes > budget) {
-        Cell* oldest = nullptr;
-        for (Cell& c : cells_)
-            if (bytesOf(c) > 0 && c.lastUsed < now && (!oldest || c.lastUsed < oldest->lastUsed))
-                oldest = &c;
-        if (!oldest) return;
-        bytes -= bytesOf(*oldest);
-        // Painted again, it takes its picture from the thumbnail cache, or asks anew.
-        oldest->pixmap = QPixmap();
-        oldest->preparedFor = QSize();
-        oldest->delivered = QImage();
-    }
-}
-
-void ShotListModel::releasePictures() {
-    trim(0, std::numeric_limits<quint64>::max());
 }

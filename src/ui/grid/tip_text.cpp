@@ -26,6 +26,12 @@ QStringList linesOf(const QString& paragraph, const QFont& font, int width) {
 
 }  // namespace
 
+QString of(const Shot& shot) {
+    // One pattern for every cell: 24-hour clock, local time.
+    static const QString format = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+    return shot.fileName() + u'\n' + shot.dateTime().toLocalTime().toString(format);
+}
+
 QString wrapped(const QString& text, const QFont& font, int width) {
     QStringList lines;
     for (const QString& paragraph : text.split(u'\n')) lines << linesOf(paragraph, font, width);

@@ -19,22 +19,22 @@
 #include <limits>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_filter.h"
 #include "core/library/shot_library.h"
-#include "core/text/text_indexer.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
-#include "ui/tray/closure_menu_item.h"
+#include "core/text/text_indexer.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_drag.h"
-#include "ui/panel/hidden_release.h"
-#include "ui/panel/preview_window.h"
-#include "ui/widgets/segmented_control.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
-#include "ui/widgets/symbols.h"
+#include "ui/panel/hidden_release.h"
+#include "ui/panel/preview_window.h"
 #include "ui/panel/undo_notice.h"
+#include "ui/tray/closure_menu_item.h"
+#include "ui/widgets/segmented_control.h"
+#include "ui/widgets/symbols.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ BrowserView::BrowserView(Library& lib, Settings& settings, Selection& sel, UserD
     model_ = new ShotListModel(this);
     grid_ = new ShotGrid(*model_, sel_, this);
     new HiddenRelease(this, kReleaseAfterMs, [this] {
-        model_->releasePictures();
+        grid_->releasePictures();
         Thumbs::releaseMemory();
     });
     actions_ = new FileActions(lib_, sel_, this);
