@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QLocalServer;
 
 // One running program per user: a second launch hands over to the first and exits.

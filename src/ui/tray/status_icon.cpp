@@ -6,13 +6,22 @@
 #include "ui/widgets/drawn_icon.h"
 #include "ui/widgets/symbols.h"
 
-void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color) {
+namespace {
+
+// Saves the painter and maps the 18-point design square onto the middle of `target`.
+void enterDesign(QPainter& painter, const QRectF& target) {
     const double side = std::min(target.width(), target.height());
-    const double scale = side / kSize;
+    const double scale = side / StatusIcon::kSize;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
     painter.scale(scale, scale);
+}
+
+}  // namespace
+
+void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color) {
+    enterDesign(painter, target);
     QPen pen(color, 1.4);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -32,12 +41,7 @@ QIcon StatusIcon::icon(double fill, const QColor& color) {
 }
 
 void StatusIcon::paintRecording(QPainter& painter, const QRectF& target, const QString& text) {
-    const double side = std::min(target.width(), target.height());
-    const double scale = side / kSize;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
-    painter.scale(scale, scale);
+    enterDesign(painter, target);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Symbols::kSystemRed);
     // The dot of 8 points, over the time.

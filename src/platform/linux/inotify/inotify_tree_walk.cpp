@@ -26,12 +26,6 @@ InotifyInstance::~InotifyInstance() {
 
 namespace {
 
-QByteArray childPath(const QByteArray& folder, const char* name) {
-    QByteArray path = folder;
-    if (!path.endsWith('/')) path.append('/');
-    return path.append(name);
-}
-
 // The subfolders of `path`, in directory order.
 QList<QByteArray> subfolders(const QByteArray& path, bool follow) {
     QList<QByteArray> below;
@@ -90,4 +84,10 @@ InotifyTreeWalk::Result InotifyTreeWalk::walk(InotifyInstance& instance, const Q
         for (auto it = below.crbegin(); it != below.crend(); ++it) todo.append(*it);
     }
     return result;
+}
+
+QByteArray InotifyTreeWalk::childPath(const QByteArray& folder, const char* name) {
+    QByteArray path = folder;
+    if (!path.endsWith('/')) path.append('/');
+    return path.append(name);
 }
