@@ -19,7 +19,8 @@ QFunctionPointer RuntimeLibrary::find(const char* symbol) {
     for (const std::unique_ptr<QLibrary>& library : libraries_) {
         if (QFunctionPointer function = library->resolve(symbol)) return function;
     }
-    qCDebug(log_) << libraries_.front()->fileName() << "lacks" << symbol;
+    qCDebug(log_) << (libraries_.empty() ? QString() : libraries_.front()->fileName()) << "lacks"
+                  << symbol;
     missing_ = true;
     return nullptr;
 }
