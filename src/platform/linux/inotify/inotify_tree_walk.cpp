@@ -24,6 +24,12 @@ InotifyInstance::~InotifyInstance() {
     if (fd >= 0) close(fd);
 }
 
+QByteArray InotifyTreeWalk::childPath(const QByteArray& folder, const char* name) {
+    QByteArray path = folder;
+    if (!path.endsWith('/')) path.append('/');
+    return path.append(name);
+}
+
 namespace {
 
 // The subfolders of `path`, in directory order.
@@ -45,7 +51,7 @@ QList<QByteArray> subfolders(const QByteArray& path, bool follow) {
             struct stat st;
             isDir = fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        if (isDir) below.append(childPath(path, name));
+        if (isDir) below.append(InotifyTreeWalk::childPath(path, name));
     }
     closedir(dir);
     return below;
@@ -84,10 +90,4 @@ InotifyTreeWalk::Result InotifyTreeWalk::walk(InotifyInstance& instance, const Q
         for (auto it = below.crbegin(); it != below.crend(); ++it) todo.append(*it);
     }
     return result;
-}
-
-QByteArray InotifyTreeWalk::childPath(const QByteArray& folder, const char* name) {
-    QByteArray path = folder;
-    if (!path.endsWith('/')) path.append('/');
-    return path.append(name);
 }
