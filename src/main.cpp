@@ -10,33 +10,34 @@
 #include "app/quit_at_once.h"
 #include "app/quit_on_signal.h"
 #include "app/single_instance.h"
-#include "core/update/bundle_info.h"
+#include "app/usage.h"
+#include "core/library/folder_watch.h"
+#include "core/library/selection.h"
+#include "core/library/shot_library.h"
+#include "core/media/decode_limit.h"
+#include "core/previews/thumbnail_store.h"
+#include "core/previews/thumbs.h"
 #include "core/recording/capture_tool.h"
 #include "core/recording/derivi_recorder.h"
-#include "core/library/folder_watch.h"
 #include "core/settings/hot_key.h"
 #include "core/settings/login_item.h"
-#include "core/media/decode_limit.h"
 #include "core/settings/screenshot_prefs.h"
-#include "core/library/selection.h"
 #include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
 #include "core/text/text_index.h"
 #include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
-#include "core/previews/thumbnail_store.h"
-#include "core/previews/thumbs.h"
+#include "core/update/bundle_info.h"
 #include "core/update/updater.h"
-#include "core/settings/user_defaults.h"
 #include "platform/platform.h"
-#include "ui/tray/app_delegate.h"
-#include "ui/recording/area_picker.h"
-#include "ui/panel/browser_view.h"
-#include "ui/settings/form_section.h"
-#include "ui/recording/record_buttons.h"
-#include "ui/settings/settings_view.h"
 #include "ui/grid/shot_grid.h"
+#include "ui/panel/browser_view.h"
+#include "ui/recording/area_picker.h"
+#include "ui/recording/record_buttons.h"
+#include "ui/settings/form_section.h"
+#include "ui/settings/settings_view.h"
 #include "ui/settings/text_search_row.h"
+#include "ui/tray/app_delegate.h"
 #include "ui/tray/update_alert.h"
 
 int main(int argc, char** argv) {
@@ -60,11 +61,8 @@ int main(int argc, char** argv) {
 
     // --toggle and --settings act in the running program, which starts first if need be.
     const std::optional<SingleInstance::Request> request =
-        SingleInstance::requestOf(QCoreApplication::arguments().mid(1));
-    if (!request) {
-        std::fputs("usage: zivozorid [--toggle | --settings]\n", stderr);
-        return 2;
-    }
+        CommandLine::trayRequest(QCoreApplication::arguments().mid(1));
+    if (!request) return Usage::error({Usage::kToggle, Usage::kSettings});
     SingleInstance single;
     if (single.handOverOrListen(*request)) return 0;
     QuitOnSignal::install();

@@ -7,6 +7,7 @@
 
 #include "app/list_commands.h"
 #include "app/media_commands.h"
+#include "app/usage.h"
 #include "app/version_command.h"
 
 namespace {
@@ -17,24 +18,30 @@ int printHelp(const QStringList&) {
 }
 
 struct Command {
-    const char* name;
-    // Shown after the name in the usage text.
-    const char* synopsis;
+    Usage::Form form;
     // Null for requests the tray program itself handles (started if need be).
     int (*run)(const QStringList& args);
+    // What such a request asks of the tray program.
+    SingleInstance::Request request = SingleInstance::Request::Reopen;
 };
 
 // One row per option; the usage text is made from this table.
 constexpr Command kCommands[] = {
-    {"--list", "[--json] [--subfolders|--no-subfolders] [FOLDER]", runListCommand},
-    {"--latest", "[--subfolders|--no-subfolders] [FOLDER]", runLatestCommand},
-    {"--thumbnail", "[--size N] FILE OUT.png", runThumbnailCommand},
-    {"--duration", "FILE", runDurationCommand},
-    {"--toggle", "", nullptr},
-    {"--settings", "", nullptr},
-    {"--version", "", runVersionCommand},
-    {"--help", "", printHelp},
+    {Usage::kList, runListCommand},
+    {Usage::kLatest, runLatestCommand},
+    {Usage::kThumbnail, runThumbnailCommand},
+    {Usage::kDuration, runDurationCommand},
+    {Usage::kToggle, nullptr, SingleInstance::Request::Toggle},
+    {Usage::kSettings, nullptr, SingleInstance::Request::Settings},
+    {Usage::kVersion, runVersionCommand},
+    {Usage::kHelp, printHelp},
 };
+
+const Command* commandNamed(const char* name) {
+    for (const Command& c : kCommands)
+        if (std::strcmp(name, c.form.option) == 0) return &c;
+    return nullptr;
+}
 
 // Qt's own options for GUI programs (with one dash or two), which a session
 // manager or a user may pass; they are left for QApplication.
@@ -48,14 +55,14 @@ constexpr const char* kQtOptionsWithValue[] = {"platform",      "platformpluginp
 constexpr const char* kQtFlags[] = {"reverse", "nograb", "dograb", "sync", "widgetcount"};
 
 int printUsage(FILE* to) {
+    std::fputs(Usage::line("[OPTION]").constData(), to);
     std::fputs(
-        "usage: zivozorid [OPTION]\n"
         "Without an option, starts the tray program, or opens the panel of the one "
         "running.\n\n",
         to);
     for (const Command& c : kCommands)
-        std::fprintf(to, "  zivozorid %s%s%s\n", c.name, *c.synopsis ? " " : "", c.synopsis);
-    return to == stdout ? 0 : CommandLine::kUsageError;
+        std::fprintf(to, "  %s\n", Usage::synopsis(c.form).constData());
+    return to == stdout ? 0 : Usage::kError;
 }
 
 const char* qtOptionName(const char* arg) {
@@ -89,11 +96,10 @@ int firstForeignArgument(int argc, char** argv) {
 
 std::optional<int> CommandLine::run(int argc, char** argv) {
     if (argc < 2) return std::nullopt;
-    for (const Command& c : kCommands) {
-        if (std::strcmp(argv[1], c.name) != 0) continue;
-        if (!c.run) return std::nullopt;
+    if (const Command* c = commandNamed(argv[1])) {
+        if (!c->run) return std::nullopt;
         QCoreApplication app(argc, argv);
-        return c.run(QCoreApplication::arguments().mid(2));
+        return c->run(QCoreApplication::arguments().mid(2));
     }
     const int foreign = firstForeignArgument(argc, argv);
     if (foreign == 0) return std::nullopt;
@@ -103,4 +109,12 @@ std::optional<int> CommandLine::run(int argc, char** argv) {
                                : "zivozorid: unexpected argument '%s'\n",
                  arg);
     return printUsage(stderr);
+}
+
+std::optional<SingleInstance::Request> CommandLine::trayRequest(const QStringList& arguments) {
+    if (arguments.isEmpty()) return SingleInstance::Request::Reopen;
+    if (arguments.size() > 1) return std::nullopt;
+    const Command* c = commandNamed(arguments.first().toLocal8Bit().constData());
+    if (!c || c->run) return std::nullopt;
+    return c->request;
 }

@@ -10,32 +10,21 @@
 #include <memory>
 #include <optional>
 
+#include "app/usage.h"
 #include "core/library/scan.h"
+#include "core/library/shot_library.h"
 #include "core/settings/screenshot_prefs.h"
 #include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
 #include "core/settings/user_defaults.h"
 #include "platform/platform.h"
 
 namespace {
-
-constexpr int kUsageError = 2;
-
-const char* const kListUsage =
-    "usage: zivozorid --list [--json] [--subfolders|--no-subfolders] [FOLDER]\n";
-const char* const kLatestUsage =
-    "usage: zivozorid --latest [--subfolders|--no-subfolders] [FOLDER]\n";
 
 struct Request {
     bool json = false;
     std::optional<bool> sub;
     QString folder;
 };
-
-int usage(const char* line) {
-    std::fputs(line, stderr);
-    return kUsageError;
-}
 
 void write(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
@@ -64,7 +53,7 @@ QByteArray pathBytes(const Shot& shot) {
 
 // Reads the options both commands share; --json only where `allowJson`.
 // Returns the exit status when the arguments are wrong.
-std::optional<int> parse(const QStringList& args, bool allowJson, const char* usageLine,
+std::optional<int> parse(const QStringList& args, bool allowJson, const Usage::Form& form,
                          Request& request) {
     bool optionsEnded = false;
     for (const QString& arg : args) {
@@ -78,11 +67,11 @@ std::optional<int> parse(const QStringList& args, bool allowJson, const char* us
             else if (arg == u"--")
                 optionsEnded = true;
             else
-                return usage(usageLine);
+                return Usage::error({form});
         } else if (request.folder.isEmpty() && !arg.isEmpty()) {
             request.folder = absoluteFolder(arg);
         } else {
-            return usage(usageLine);
+            return Usage::error({form});
         }
     }
     // A folder named on the command line that is not there is a mistake worth
@@ -93,7 +82,7 @@ std::optional<int> parse(const QStringList& args, bool allowJson, const char* us
             std::fprintf(stderr, "zivozorid: %s: %s\n",
                          info.exists() ? "not a folder" : "no such folder",
                          QFile::encodeName(request.folder).constData());
-            return kUsageError;
+            return Usage::kError;
         }
     }
     return std::nullopt;
@@ -103,7 +92,7 @@ std::optional<int> parse(const QStringList& args, bool allowJson, const char* us
 
 int runListCommand(const QStringList& args) {
     Request request;
-    if (const std::optional<int> status = parse(args, true, kListUsage, request)) return *status;
+    if (const std::optional<int> status = parse(args, true, Usage::kList, request)) return *status;
     const QList<Shot> shots = shotsFor(request);
     if (request.json) {
         QJsonArray array;
@@ -136,7 +125,8 @@ int runListCommand(const QStringList& args) {
 
 int runLatestCommand(const QStringList& args) {
     Request request;
-    if (const std::optional<int> status = parse(args, false, kLatestUsage, request)) return *status;
+    if (const std::optional<int> status = parse(args, false, Usage::kLatest, request))
+        return *status;
     const QList<Shot> shots = shotsFor(request);
     if (shots.isEmpty()) return 1;
     write(pathBytes(shots.first()) + '\n');

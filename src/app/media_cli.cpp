@@ -8,8 +8,9 @@
 #include <QUrl>
 #include <optional>
 
-#include "core/previews/durations.h"
+#include "app/usage.h"
 #include "core/media/movie_duration.h"
+#include "core/previews/durations.h"
 #include "core/previews/png_writer.h"
 #include "core/previews/thumbs.h"
 
@@ -22,11 +23,6 @@ constexpr int kMaxSize = 16384;
 
 QUrl fileUrl(const QString& path) {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-}
-
-int usage(QTextStream& err, const char* text) {
-    err << "usage: zivozorid " << text << Qt::endl;
-    return kUsageError;
 }
 
 int fail(QTextStream& err, const QString& path, const QString& why) {
@@ -48,7 +44,6 @@ QString unreadable(const QString& path) {
 
 int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
     Q_UNUSED(out);
-    constexpr const char* kUsage = "--thumbnail [--size N] FILE OUT.png";
     int size = Thumbs::kDefaultSize;
     QStringList files;
     bool options = true;
@@ -57,17 +52,18 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
         if (options && arg == u"--") {
             options = false;
         } else if (options && arg == u"--size") {
-            if (++i >= args.size()) return usage(err, kUsage);
+            if (++i >= args.size()) return Usage::error(err, {Usage::kThumbnail});
             bool ok = false;
             size = args[i].toInt(&ok);
-            if (!ok || size <= 0 || size > kMaxSize) return usage(err, kUsage);
+            if (!ok || size <= 0 || size > kMaxSize) return Usage::error(err, {Usage::kThumbnail});
         } else if (options && arg.startsWith(u'-') && arg.size() > 1) {
-            return usage(err, kUsage);
+            return Usage::error(err, {Usage::kThumbnail});
         } else {
             files << arg;
         }
     }
-    if (files.size() != 2 || files[0].isEmpty() || files[1].isEmpty()) return usage(err, kUsage);
+    if (files.size() != 2 || files[0].isEmpty() || files[1].isEmpty())
+        return Usage::error(err, {Usage::kThumbnail});
 
     if (const QString why = unreadable(files[0]); !why.isEmpty()) return fail(err, files[0], why);
     const QFileInfo outInfo(files[1]);
@@ -101,7 +97,7 @@ int thumbnail(const QStringList& args, QTextStream& out, QTextStream& err) {
 
 int duration(const QStringList& args, QTextStream& out, QTextStream& err) {
     if (args.size() != 1 || args[0].isEmpty() || (args[0].startsWith(u'-') && args[0].size() > 1))
-        return usage(err, "--duration FILE");
+        return Usage::error(err, {Usage::kDuration});
     const QString& path = args[0];
     if (const QString why = unreadable(path); !why.isEmpty()) return fail(err, path, why);
     const std::optional<double> seconds = MovieDuration::seconds(fileUrl(path).toLocalFile());

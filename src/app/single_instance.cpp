@@ -38,14 +38,6 @@ QString SingleInstance::defaultName() {
     return dir + QStringLiteral("/zivozorid-%1.sock").arg(getuid());
 }
 
-std::optional<SingleInstance::Request> SingleInstance::requestOf(const QStringList& arguments) {
-    if (arguments.isEmpty()) return Request::Reopen;
-    if (arguments.size() > 1) return std::nullopt;
-    if (arguments.first() == u"--toggle") return Request::Toggle;
-    if (arguments.first() == u"--settings") return Request::Settings;
-    return std::nullopt;
-}
-
 bool SingleInstance::handOverOrListen(Request request) {
     const QByteArray lockPath = QFile::encodeName(name_ + QStringLiteral(".lock"));
     const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class QLocalServer;
 
 // One running program per user: a second launch hands over to the first and exits.
@@ -19,8 +17,6 @@ class SingleInstance : public QObject {
     enum class Request { Reopen, Toggle, Settings };
 
     static QString defaultName();
-    // The request a launch's arguments make: --toggle, --settings, or plain reopen.
-    static std::optional<Request> requestOf(const QStringList& arguments);
 
     // The whole start-up decision, made under a lock file so that launches started
     // at the same moment cannot all find nobody and all listen: true when a running

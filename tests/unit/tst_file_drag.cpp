@@ -5,11 +5,12 @@
 #include <memory>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
+#include "ui/files/context_menu.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_drag.h"
 

@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "core/runtime/runtime_library.h"
+
 // Every FFmpeg function this program calls.
 #define ZZ_FFMPEG_FUNCTIONS(X)       \
     X(av_dict_free)                  \
@@ -52,9 +54,7 @@ extern "C" {
 // The libraries opened are the ones of the headers' major versions, so the
 // structures the headers describe are the ones the libraries use.
 struct Ffmpeg {
-#define ZZ_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
-    ZZ_FFMPEG_FUNCTIONS(ZZ_FFMPEG_POINTER)
-#undef ZZ_FFMPEG_POINTER
+    ZZ_FFMPEG_FUNCTIONS(ZZ_LIBRARY_POINTER)
 
     // The functions, or null when a library or a function is missing. Loads on
     // the first call; any thread.

@@ -2,6 +2,8 @@
 
 #include <libheif/heif.h>
 
+#include "core/runtime/runtime_library.h"
+
 // Every libheif function this program calls.
 #define ZZ_HEIF_FUNCTIONS(X)                    \
     X(heif_context_alloc)                       \
@@ -24,9 +26,7 @@
 // libraries it depends on it would slow every start of the program, also the
 // many runs that never meet a HEIC picture.
 struct Heif {
-#define ZZ_HEIF_POINTER(name) decltype(&::name) name = nullptr;
-    ZZ_HEIF_FUNCTIONS(ZZ_HEIF_POINTER)
-#undef ZZ_HEIF_POINTER
+    ZZ_HEIF_FUNCTIONS(ZZ_LIBRARY_POINTER)
 
     // The functions, or null when the library or a function is missing. Loads on
     // the first call; any thread.

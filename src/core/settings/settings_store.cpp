@@ -12,6 +12,16 @@ const QString kColumns = QStringLiteral("columns");
 const QString kVideoColumns = QStringLiteral("videoColumns");
 const QString kHotKey = QStringLiteral("hotKey");
 const QString kSearchText = QStringLiteral("searchText");
+
+void store(UserDefaults& d, const QString& key, const QString& value) {
+    d.setString(key, value);
+}
+void store(UserDefaults& d, const QString& key, bool value) {
+    d.setBool(key, value);
+}
+void store(UserDefaults& d, const QString& key, qint64 value) {
+    d.setInteger(key, value);
+}
 }  // namespace
 
 Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
@@ -47,46 +57,36 @@ void Settings::setShared(Settings* settings) {
 }
 
 void Settings::setFolder(const QString& folder) {
-    Q_EMIT willChange();
-    folder_ = folder;
-    d_.setString(kFolder, folder_);
-    Q_EMIT folderChanged();
+    assign(folder_, folder, kFolder, &Settings::folderChanged);
     system_.setSystemFolder(folder_);
 }
 
 void Settings::setIncludeSubfolders(bool on) {
-    Q_EMIT willChange();
-    includeSubfolders_ = on;
-    d_.setBool(kIncludeSubfolders, on);
-    Q_EMIT includeSubfoldersChanged();
+    assign(includeSubfolders_, on, kIncludeSubfolders, &Settings::includeSubfoldersChanged);
 }
 
 void Settings::setColumns(qint64 n) {
-    Q_EMIT willChange();
-    columns_ = n;
-    d_.setInteger(kColumns, n);
-    Q_EMIT columnsChanged();
+    assign(columns_, n, kColumns, &Settings::columnsChanged);
 }
 
 void Settings::setVideoColumns(qint64 n) {
-    Q_EMIT willChange();
-    videoColumns_ = n;
-    d_.setInteger(kVideoColumns, n);
-    Q_EMIT videoColumnsChanged();
+    assign(videoColumns_, n, kVideoColumns, &Settings::videoColumnsChanged);
 }
 
 void Settings::setHotKey(const QString& text) {
-    Q_EMIT willChange();
-    hotKey_ = text;
-    d_.setString(kHotKey, hotKey_);
-    Q_EMIT hotKeyChanged();
+    assign(hotKey_, text, kHotKey, &Settings::hotKeyChanged);
 }
 
 void Settings::setSearchText(bool on) {
+    assign(searchText_, on, kSearchText, &Settings::searchTextChanged);
+}
+
+template <typename T>
+void Settings::assign(T& field, const T& value, const QString& key, void (Settings::*changed)()) {
     Q_EMIT willChange();
-    searchText_ = on;
-    d_.setBool(kSearchText, on);
-    Q_EMIT searchTextChanged();
+    field = value;
+    store(d_, key, field);
+    Q_EMIT(this->*changed)();
 }
 
 QString Settings::folderName() const {

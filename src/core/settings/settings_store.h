@@ -69,6 +69,10 @@ class Settings : public QObject {
     void searchTextChanged();
 
   private:
+    // Announces, assigns, stores under `key` and publishes: every setter, alike.
+    template <typename T>
+    void assign(T& field, const T& value, const QString& key, void (Settings::*changed)());
+
     UserDefaults& d_;
     ScreenshotPrefs& system_;
     QString folder_;

@@ -2,6 +2,8 @@
 
 #include <tesseract/capi.h>
 
+#include "core/runtime/runtime_library.h"
+
 // Every libtesseract function this program calls (its C interface, which stays
 // stable across releases of the library).
 #define ZZ_TESS_FUNCTIONS(X)          \
@@ -26,9 +28,7 @@
 // fifty libraries it pulls in it would slow every start, also the many that
 // never recognise anything.
 struct Tesseract {
-#define ZZ_TESS_POINTER(name) decltype(&::name) name = nullptr;
-    ZZ_TESS_FUNCTIONS(ZZ_TESS_POINTER)
-#undef ZZ_TESS_POINTER
+    ZZ_TESS_FUNCTIONS(ZZ_LIBRARY_POINTER)
 
     // The functions, or null when the library or a function is missing. Loads on
     // the first call; any thread.

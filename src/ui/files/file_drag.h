@@ -4,17 +4,14 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QRectF>
-#include <QString>
 #include <QUrl>
 
-class FileActions;
-class QMenu;
 class QMimeData;
 class QWidget;
 
 // Carries shot files out of the program: a drag into any other application,
-// with the files' pictures stacked under the pointer, and the context menu of
-// a cell.
+// with the files' pictures stacked under the pointer. The context menu of a
+// cell, the other way out, is in context_menu.h.
 namespace FileDrag {
 constexpr int kMaxItems = 50;
 constexpr qreal kImageWidth = 120;
@@ -39,9 +36,4 @@ void begin(const QList<QUrl>& urls, QWidget* source);
 // True while a drag of ours is under way, and for a moment after its drop,
 // when the window a file was dropped on may take the activation.
 bool isDragging();
-
-// "" for fewer than two files, else " (n장)".
-QString countLabel(qsizetype n);
-// The menu of actions on `urls`, built now and owned by the caller.
-QMenu* menu(const QList<QUrl>& urls, FileActions& actions, QWidget* parent = nullptr);
 }  // namespace FileDrag

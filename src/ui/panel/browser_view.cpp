@@ -34,6 +34,7 @@
 #include "ui/panel/undo_notice.h"
 #include "ui/tray/closure_menu_item.h"
 #include "ui/widgets/segmented_control.h"
+#include "ui/widgets/symbol_button.h"
 #include "ui/widgets/symbols.h"
 
 namespace {
@@ -63,33 +64,6 @@ bool sameFiles(const QList<Shot>& a, const QList<Shot>& b) {
                                 [](const Shot& x, const Shot& y) { return x.stamp == y.stamp; });
 }
 
-QColor faded(QColor c, qreal alpha) {
-    c.setAlphaF(c.alphaF() * alpha);
-    return c;
-}
-
-// A borderless button showing only its symbol, lit faintly under the pointer.
-class SymbolButton : public QToolButton {
-  public:
-    using QToolButton::QToolButton;
-
-    QSize sizeHint() const override { return iconSize() + QSize(8, 8); }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (isDown() || underMouse()) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(faded(palette().color(QPalette::WindowText), isDown() ? 0.14 : 0.07));
-            p.drawRoundedRect(QRectF(rect()), 6, 6);
-        }
-        const QSize s = iconSize();
-        const QRect box(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-        icon().paint(&p, box, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-    }
-};
-
 class Divider : public QWidget {
   public:
     explicit Divider(QWidget* parent = nullptr) : QWidget(parent) {
@@ -100,7 +74,7 @@ class Divider : public QWidget {
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), faded(palette().color(QPalette::WindowText), 0.12));
+        p.fillRect(rect(), Symbols::faded(palette().color(QPalette::WindowText), 0.12));
     }
 };
 
@@ -211,14 +185,9 @@ QWidget* BrowserView::buildHeader() {
     recordSlot_->setSpacing(10);
     row->addLayout(recordSlot_);
 
-    gear_ = new SymbolButton(header);
-    gear_->setIcon(Symbols::icon(Symbols::Symbol::Gear, QPalette::WindowText, 0.8));
-    gear_->setIconSize(QSize(kGearSize, kGearSize));
+    gear_ = new SymbolButton(Symbols::icon(Symbols::Symbol::Gear, QPalette::WindowText, 0.8),
+                             kGearSize, SymbolButton::Look::Lit, header);
     gear_->setPopupMode(QToolButton::InstantPopup);
-    gear_->setAutoRaise(true);
-    gear_->setFocusPolicy(Qt::NoFocus);
-    gear_->setAttribute(Qt::WA_Hover);
-    gear_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* menu = new QMenu(gear_);
     QPointer<BrowserView> self(this);
     ClosureMenuItem::add(*menu, QStringLiteral("설정…"), [self] {

@@ -7,12 +7,13 @@
 #include <QShortcut>
 
 #include "core/library/selection.h"
-#include "ui/panel/browser_view.h"
+#include "ui/files/context_menu.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_drag.h"
-#include "ui/panel/preview_window.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
+#include "ui/panel/browser_view.h"
+#include "ui/panel/preview_window.h"
 #include "ui/panel/undo_notice.h"
 
 void BrowserView::wireFileActions() {

@@ -4,38 +4,24 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 #include "core/recording/derivi_recorder.h"
+#include "ui/widgets/drawn_icon.h"
+#include "ui/widgets/symbol_button.h"
 #include "ui/widgets/symbols.h"
 
 namespace {
 
-// A button that is only its symbol.
-class PlainSymbolButton : public QAbstractButton {
-  public:
-    PlainSymbolButton(Symbols::Symbol symbol, int size, std::function<QColor()> color,
-                      QWidget* parent)
-        : QAbstractButton(parent), symbol_(symbol), size_(size), color_(std::move(color)) {
-        setFocusPolicy(Qt::NoFocus);
-        setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    }
-    QSize sizeHint() const override { return {size_ + 4, size_ + 4}; }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        QColor c = color_();
-        if (isDown()) c = c.darker(130);
-        const QRectF box((width() - size_) / 2.0, (height() - size_) / 2.0, size_, size_);
-        Symbols::draw(p, symbol_, box, c);
-    }
-
-  private:
-    Symbols::Symbol symbol_;
-    int size_;
-    std::function<QColor()> color_;
-};
+// The symbol in `color` (read when drawn), darker while its button is pressed.
+QIcon pressableSymbol(Symbols::Symbol symbol, std::function<QColor()> color) {
+    return drawnIcon(
+        [symbol, color = std::move(color)](QPainter& p, const QRectF& box, QIcon::Mode mode) {
+            QColor c = color();
+            if (mode == QIcon::Active) c = c.darker(130);
+            Symbols::draw(p, symbol, box, c);
+        });
+}
 
 // The stop symbol and the running time in white on a red capsule.
 class StopCapsule : public QAbstractButton {
@@ -89,11 +75,15 @@ RecordButtons::RecordButtons(Recorder& recorder, std::function<void()> onRecord,
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    full_ = new PlainSymbolButton(
-        Symbols::Symbol::Record, 16, [] { return Symbols::kSystemRed; }, this);
+    full_ = new SymbolButton(
+        pressableSymbol(Symbols::Symbol::Record, [] { return Symbols::kSystemRed; }), 16,
+        SymbolButton::Look::Plain, this);
     full_->setToolTip(QStringLiteral("화면 기록"));
-    area_ = new PlainSymbolButton(
-        Symbols::Symbol::DashedRect, 15, [this] { return Symbols::secondary(palette()); }, this);
+    QPointer<QWidget> self(this);
+    area_ = new SymbolButton(
+        pressableSymbol(Symbols::Symbol::DashedRect,
+                        [self] { return Symbols::secondary(self ? self->palette() : QPalette()); }),
+        15, SymbolButton::Look::Plain, this);
     area_->setToolTip(QStringLiteral("영역 골라 기록"));
     stop_ = new StopCapsule(this);
     stop_->setToolTip(QStringLiteral("기록 중단"));

@@ -5,18 +5,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-QLabel* smallLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    label->setWordWrap(true);
-    return label;
-}
-}  // namespace
-
 FormSection::FormSection(const QString& header, const QString& footer, QWidget* parent)
     : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
@@ -41,7 +29,9 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
     rows_->setSpacing(6);
     layout->addWidget(box);
     if (!footer.isEmpty()) {
-        footer_ = smallLabel(footer, this);
+        footer_ = smallLabel(this);
+        footer_->setText(footer);
+        footer_->setWordWrap(true);
         footer_->setContentsMargins(10, 0, 10, 0);
         layout->addWidget(footer_);
     }
@@ -68,4 +58,13 @@ QWidget* FormSection::addRow(const QString& label, QWidget* control) {
     h->addWidget(control);
     addRow(row);
     return row;
+}
+
+QLabel* FormSection::smallLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QFont f = label->font();
+    f.setPixelSize(11);
+    label->setFont(f);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    return label;
 }

@@ -19,6 +19,10 @@ class FormSection : public QWidget {
     QWidget* addRow(const QString& label, QWidget* control);
     QLabel* footer() const { return footer_; }
 
+    // An empty label in the footer's small grey type, for rows that explain
+    // themselves the same way.
+    static QLabel* smallLabel(QWidget* parent);
+
   private:
     QWidget* box_ = nullptr;
     QVBoxLayout* rows_ = nullptr;

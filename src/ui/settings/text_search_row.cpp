@@ -7,14 +7,11 @@
 
 #include "core/settings/settings_store.h"
 #include "core/text/text_indexer.h"
+#include "ui/settings/form_section.h"
 
 namespace {
 QLabel* smallLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    QFont f = label->font();
-    f.setPixelSize(11);
-    label->setFont(f);
-    label->setForegroundRole(QPalette::PlaceholderText);
+    QLabel* label = FormSection::smallLabel(parent);
     label->setTextFormat(Qt::PlainText);
     return label;
 }

@@ -1,48 +1,27 @@
 #include "ui/tray/status_icon.h"
 
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
-#include <functional>
 
+#include "ui/widgets/drawn_icon.h"
 #include "ui/widgets/symbols.h"
 
 namespace {
 
-// Draws at whatever size the tray asks, through `draw`.
-class VectorEngine : public QIconEngine {
-  public:
-    using Draw = std::function<void(QPainter&, const QRectF&)>;
-    explicit VectorEngine(Draw draw) : draw_(std::move(draw)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
-        draw_(*painter, rect);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        QPixmap pm(size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(), size), mode, state);
-        return pm;
-    }
-
-    QIconEngine* clone() const override { return new VectorEngine(draw_); }
-
-  private:
-    Draw draw_;
-};
-
-}  // namespace
-
-void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color) {
+// Saves the painter and maps the 18-point design square onto the middle of `target`.
+void enterDesign(QPainter& painter, const QRectF& target) {
     const double side = std::min(target.width(), target.height());
-    const double scale = side / kSize;
+    const double scale = side / StatusIcon::kSize;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
     painter.scale(scale, scale);
+}
+
+}  // namespace
+
+void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color) {
+    enterDesign(painter, target);
     QPen pen(color, 1.4);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
@@ -57,17 +36,12 @@ void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, con
 }
 
 QIcon StatusIcon::icon(double fill, const QColor& color) {
-    return QIcon(new VectorEngine(
-        [fill, color](QPainter& p, const QRectF& r) { paint(p, r, fill, color); }));
+    return drawnIcon(
+        [fill, color](QPainter& p, const QRectF& r, QIcon::Mode) { paint(p, r, fill, color); });
 }
 
 void StatusIcon::paintRecording(QPainter& painter, const QRectF& target, const QString& text) {
-    const double side = std::min(target.width(), target.height());
-    const double scale = side / kSize;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(target.center().x() - side / 2, target.center().y() - side / 2);
-    painter.scale(scale, scale);
+    enterDesign(painter, target);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Symbols::kSystemRed);
     // The dot of 8 points, over the time.
@@ -91,6 +65,7 @@ void StatusIcon::paintRecording(QPainter& painter, const QRectF& target, const Q
 }
 
 QIcon StatusIcon::recordingIcon(const QString& elapsedText) {
-    return QIcon(new VectorEngine(
-        [elapsedText](QPainter& p, const QRectF& r) { paintRecording(p, r, elapsedText); }));
+    return drawnIcon([elapsedText](QPainter& p, const QRectF& r, QIcon::Mode) {
+        paintRecording(p, r, elapsedText);
+    });
 }

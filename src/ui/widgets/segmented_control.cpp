@@ -5,15 +5,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/widgets/symbols.h"
+
 namespace {
 constexpr int kTrackPad = 2;
 constexpr qreal kTrackRadius = 7;
 constexpr qreal kThumbRadius = 5.5;
-
-QColor faded(QColor c, qreal alpha) {
-    c.setAlphaF(c.alphaF() * alpha);
-    return c;
-}
 }  // namespace
 
 SegmentedControl::SegmentedControl(const QStringList& labels, QWidget* parent)
@@ -81,19 +78,19 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
     const bool dark = pal.color(QPalette::Window).lightness() < 128;
 
     p.setPen(Qt::NoPen);
-    p.setBrush(faded(text, dark ? 0.10 : 0.07));
+    p.setBrush(Symbols::faded(text, dark ? 0.10 : 0.07));
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kTrackRadius, kTrackRadius);
 
     // Hairline dividers between segments that neither touch the raised one.
     for (int i = 1; i < labels_.size(); ++i) {
         if (i == current_ || i - 1 == current_) continue;
         const QRect r = segmentRect(i);
-        p.setBrush(faded(text, 0.15));
+        p.setBrush(Symbols::faded(text, 0.15));
         p.drawRect(QRectF(r.left() - 0.5, r.top() + 5, 1, r.height() - 10));
     }
 
     if (hover_ >= 0 && hover_ != current_) {
-        p.setBrush(faded(text, 0.05));
+        p.setBrush(Symbols::faded(text, 0.05));
         p.drawRoundedRect(QRectF(segmentRect(hover_)), kThumbRadius, kThumbRadius);
     }
 
@@ -102,7 +99,7 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
                              : QRectF(segmentRect(current_));
     const QColor raised =
         dark ? pal.color(QPalette::Button).lighter(135) : pal.color(QPalette::Base);
-    p.setBrush(faded(Qt::black, dark ? 0.35 : 0.10));
+    p.setBrush(Symbols::faded(Qt::black, dark ? 0.35 : 0.10));
     p.drawRoundedRect(thumb.translated(0, 0.5), kThumbRadius, kThumbRadius);
     p.setBrush(raised);
     p.drawRoundedRect(thumb, kThumbRadius, kThumbRadius);
@@ -111,7 +108,7 @@ void SegmentedControl::paintEvent(QPaintEvent*) {
         QFont f = font();
         if (i == current_) f.setWeight(QFont::Medium);
         p.setFont(f);
-        p.setPen(i == current_ ? text : faded(text, 0.72));
+        p.setPen(i == current_ ? text : Symbols::faded(text, 0.72));
         p.drawText(segmentRect(i), Qt::AlignCenter, labels_.at(i));
     }
 

@@ -1,11 +1,11 @@
 #include "ui/widgets/symbols.h"
 
 #include <QGuiApplication>
-#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPathStroker>
-#include <QPixmap>
 #include <QtMath>
+
+#include "ui/widgets/drawn_icon.h"
 
 namespace Symbols {
 namespace {
@@ -120,43 +120,6 @@ const QPainterPath& designed(Symbol symbol) {
     return paths[int(symbol)];
 }
 
-class SymbolIconEngine : public QIconEngine {
-  public:
-    SymbolIconEngine(Symbol symbol, QPalette::ColorRole role, qreal alpha)
-        : symbol_(symbol), role_(role), alpha_(alpha) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor c = QGuiApplication::palette().color(role_);
-        c.setAlphaF(c.alphaF() * alpha_ * (mode == QIcon::Disabled ? 0.4 : 1.0));
-        const qreal side = qMin(rect.width(), rect.height());
-        draw(*painter, symbol_,
-             QRectF(rect.center().x() + 0.5 - side / 2, rect.center().y() + 0.5 - side / 2, side,
-                    side),
-             c);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
-                         qreal scale) override {
-        QPixmap pm(size * scale);
-        pm.setDevicePixelRatio(scale);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(&p, QRect(QPoint(), size), mode, state);
-        return pm;
-    }
-
-    QIconEngine* clone() const override { return new SymbolIconEngine(symbol_, role_, alpha_); }
-
-  private:
-    Symbol symbol_;
-    QPalette::ColorRole role_;
-    qreal alpha_;
-};
-
 }  // namespace
 
 QPainterPath path(Symbol symbol, const QRectF& box) {
@@ -177,7 +140,22 @@ void draw(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& col
 }
 
 QIcon icon(Symbol symbol, QPalette::ColorRole role, qreal alpha) {
-    return QIcon(new SymbolIconEngine(symbol, role, alpha));
+    return drawnIcon(
+        [symbol, role, alpha](QPainter& painter, const QRectF& rect, QIcon::Mode mode) {
+            QColor c = QGuiApplication::palette().color(role);
+            c.setAlphaF(c.alphaF() * alpha * (mode == QIcon::Disabled ? 0.4 : 1.0));
+            const qreal side = qMin(rect.width(), rect.height());
+            // Centred on the middle pixel of the integer box, as the panel has always
+            // shown it.
+            const QPoint centre = rect.toRect().center();
+            draw(painter, symbol,
+                 QRectF(centre.x() + 0.5 - side / 2, centre.y() + 0.5 - side / 2, side, side), c);
+        });
+}
+
+QColor faded(QColor color, qreal alpha) {
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
 }
 
 QColor secondary(const QPalette& palette) {

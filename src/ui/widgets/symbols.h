@@ -28,6 +28,9 @@ QIcon icon(Symbol symbol, QPalette::ColorRole role = QPalette::WindowText, qreal
 // The platform's red, for everything about recording.
 inline const QColor kSystemRed{255, 59, 48};
 
+// `color` with its opacity multiplied by `alpha`.
+QColor faded(QColor color, qreal alpha);
+
 // The "secondary" tone: the palette's text colour, faded.
 QColor secondary(const QPalette& palette);
 

@@ -24,13 +24,13 @@ InotifyInstance::~InotifyInstance() {
     if (fd >= 0) close(fd);
 }
 
-namespace {
-
-QByteArray childPath(const QByteArray& folder, const char* name) {
+QByteArray InotifyTreeWalk::childPath(const QByteArray& folder, const char* name) {
     QByteArray path = folder;
     if (!path.endsWith('/')) path.append('/');
     return path.append(name);
 }
+
+namespace {
 
 // The subfolders of `path`, in directory order.
 QList<QByteArray> subfolders(const QByteArray& path, bool follow) {
@@ -51,7 +51,7 @@ QList<QByteArray> subfolders(const QByteArray& path, bool follow) {
             struct stat st;
             isDir = fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
         }
-        if (isDir) below.append(childPath(path, name));
+        if (isDir) below.append(InotifyTreeWalk::childPath(path, name));
     }
     closedir(dir);
     return below;

@@ -38,4 +38,7 @@ struct Result {
 Result walk(InotifyInstance& instance, const QByteArray& folder, int folderWd,
             const QHash<int, QByteArray>& known, bool revisit);
 
+// The path of the entry `name` in `folder`.
+QByteArray childPath(const QByteArray& folder, const char* name);
+
 }  // namespace InotifyTreeWalk

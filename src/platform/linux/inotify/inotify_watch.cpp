@@ -38,12 +38,6 @@ bool isBelow(const QByteArray& path, const QByteArray& folder) {
            (folder.endsWith('/') || path.at(folder.size()) == '/');
 }
 
-QByteArray childPath(const QByteArray& folder, const char* name) {
-    QByteArray path = folder;
-    if (!path.endsWith('/')) path.append('/');
-    return path.append(name);
-}
-
 QByteArray parentOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) return ".";
@@ -306,7 +300,7 @@ void InotifyWatch::readEvents() {
                 if (walks_ > 0) resync_ = true;
                 continue;
             }
-            const QByteArray child = childPath(folder.value(), event->name);
+            const QByteArray child = InotifyTreeWalk::childPath(folder.value(), event->name);
             if (mask & IN_MOVED_FROM) {
                 removeTree(child);
                 if (walks_ > 0) resync_ = true;

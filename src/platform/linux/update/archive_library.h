@@ -3,6 +3,8 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include "core/runtime/runtime_library.h"
+
 // Every libarchive function this program calls.
 #define ZZ_ARCHIVE_FUNCTIONS(X)        \
     X(archive_read_new)                \
@@ -28,9 +30,7 @@
 // libarchive, opened when an update is unpacked: it and the libraries it pulls in
 // (libxml2 among them) would otherwise be loaded before the tray icon shows.
 struct Archive {
-#define ZZ_ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
-    ZZ_ARCHIVE_FUNCTIONS(ZZ_ARCHIVE_POINTER)
-#undef ZZ_ARCHIVE_POINTER
+    ZZ_ARCHIVE_FUNCTIONS(ZZ_LIBRARY_POINTER)
 
     // The functions, or null when the library or a function is missing. Loads on
     // the first call; any thread.

@@ -1,29 +1,16 @@
 #include "platform/linux/update/sodium_library.h"
 
-#include <QLibrary>
-#include <memory>
-
-namespace {
-
-std::unique_ptr<Sodium> load() {
-    // Debian's libsodium23; a loaded library stays loaded when its QLibrary goes.
-    QLibrary library(QStringLiteral("sodium"), 23);
-    if (!library.load()) return nullptr;
-    const auto init = reinterpret_cast<decltype(&::sodium_init)>(library.resolve("sodium_init"));
-    if (!init || init() < 0) return nullptr;
-    auto s = std::make_unique<Sodium>();
-    bool complete = true;
-#define ZZ_SODIUM_RESOLVE(name)                                            \
-    s->name = reinterpret_cast<decltype(&::name)>(library.resolve(#name)); \
-    complete = complete && s->name;
-    ZZ_SODIUM_FUNCTIONS(ZZ_SODIUM_RESOLVE)
-#undef ZZ_SODIUM_RESOLVE
-    return complete ? std::move(s) : nullptr;
-}
-
-}  // namespace
+#include "core/runtime/runtime_library.h"
 
 const Sodium* Sodium::get() {
-    static const std::unique_ptr<Sodium> s = load();
-    return s.get();
+    // Debian's libsodium23.
+    static const std::unique_ptr<Sodium> sodium = RuntimeLibrary::load<Sodium>(
+        {{"sodium", 23}}, lcLibraries(), [](RuntimeLibrary& library, Sodium& table) {
+            decltype(&::sodium_init) init = nullptr;
+            library.resolve(init, "sodium_init");
+            if (!init || init() < 0) return false;
+            ZZ_SODIUM_FUNCTIONS(ZZ_LIBRARY_RESOLVE)
+            return true;
+        });
+    return sodium.get();
 }

@@ -2,6 +2,8 @@
 
 #include <sodium.h>
 
+#include "core/runtime/runtime_library.h"
+
 // Every libsodium function this program calls.
 #define ZZ_SODIUM_FUNCTIONS(X)     \
     X(crypto_generichash)          \
@@ -13,9 +15,7 @@
 // libsodium, opened when an update is checked: only then are signatures and
 // checksums computed.
 struct Sodium {
-#define ZZ_SODIUM_POINTER(name) decltype(&::name) name = nullptr;
-    ZZ_SODIUM_FUNCTIONS(ZZ_SODIUM_POINTER)
-#undef ZZ_SODIUM_POINTER
+    ZZ_SODIUM_FUNCTIONS(ZZ_LIBRARY_POINTER)
 
     // The functions, initialised, or null when the library, a function or its
     // initialisation is missing. Loads on the first call; any thread.
