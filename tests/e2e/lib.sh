@@ -182,16 +182,24 @@ e2e_panel_geometry() {
 
 e2e_panel_hidden() { [ -z "$(e2e_panel_window)" ]; }
 
-# Clicks the tray icon and waits for the panel. Sets ix iy iw ih (the icon),
-# px py pw ph (the panel) and gx gy gw gh (the grid's area below the tabs).
+# e2e_open_panel [SECONDS]: clicks the tray icon and waits for the panel. Sets
+# ix iy iw ih (the icon), px py pw ph (the panel) and gx gy gw gh (the grid's area
+# below the tabs). With SECONDS, the icon is clicked again until the panel shows, for
+# that long: right after launch a click may come before the panel is built, and a
+# click in the 0.4 s after a press outside hid the panel is held back.
 e2e_open_panel() {
   e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
   read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-  e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-  e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
+  if [ -n "${1:-}" ]; then
+    e2e_wait "$1" e2e_icon_click_shows_panel || e2e_fail "the icon did not show the panel"
+  else
+    e2e_click $((ix + iw / 2)) $((iy + ih / 2))
+    e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
+  fi
   read -r px py pw ph < <(e2e_panel_geometry)
   gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
 }
+e2e_icon_click_shows_panel() { e2e_click $((ix + iw / 2)) $((iy + ih / 2)) && e2e_wait 2 e2e_panel_geometry; }
 
 # Solid-colour PNG fixtures: e2e_png PATH COLOR [WxH]
 e2e_png() { convert -size "${3:-320x200}" "xc:$2" "$1"; }

@@ -14,17 +14,14 @@ e2e_set_folder "$folder"
 # Each show and hide, and why, in the log shown on failure.
 export QT_LOGGING_RULES="zivozorid.panel.debug=true"
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
 
 now() { date +%s.%N; }
 # Sleeps until SECONDS after the time START.
 sleep_until() { sleep "$(awk -v s="$1" -v d="$2" -v n="$(now)" 'BEGIN { r = s + d - n; print (r > 0 ? r : 0) }')"; }
 
 # The first click after launch may fall before the panel is built: click until it shows.
-show_panel() { e2e_click "$cx" "$cy" && e2e_wait 2 e2e_panel_geometry; }
-e2e_wait 20 show_panel || e2e_fail "the icon did not show the panel"
+e2e_open_panel 20
+cx=$((ix + iw / 2)) cy=$((iy + ih / 2))
 
 # click_after SECONDS WHAT COMMAND...: COMMAND hides the shown panel; the icon is
 # clicked SECONDS after COMMAND began, and must show the panel again.

@@ -8,12 +8,7 @@ e2e_start_x
 folder=$HOME/Pictures/Screenshots
 e2e_set_folder "$folder"
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
-read -r px py pw ph < <(e2e_panel_geometry)
-gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
+e2e_open_panel
 # The empty-state line in place of the grid.
 empty_text() {
   awk -v d="$(e2e_dark_fraction $((px + pw / 4)) $((py + ph / 2 - 20)) $((pw / 2)) 120 80%)" 'BEGIN { exit !(d > 0.005) }'

@@ -27,13 +27,8 @@ light_ring() {
 e2e_wait 10 light_ring || e2e_fail "the ring does not show on a dark tray ($(e2e_dark_fraction "$ix" "$iy" "$iw" "$ih") dark)"
 e2e_shot dark-tray >/dev/null
 
-show_panel() {
-  e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-  e2e_wait 2 e2e_panel_geometry
-}
 # The 0.4 s guard after a hide may swallow a click: keep clicking until it shows.
-e2e_wait 15 show_panel || e2e_fail "the icon did not show the panel"
-read -r px py pw ph < <(e2e_panel_geometry)
+e2e_open_panel 15
 e2e_log "panel at $px,$py ${pw}x${ph}"
 
 # 2. A press inside the panel (its background, below the grid's cell) keeps it.
@@ -53,7 +48,7 @@ e2e_wait 5 e2e_panel_hidden || e2e_fail "a click elsewhere did not hide the pane
 e2e_shot after-outside-click >/dev/null
 
 # 5. So does a right press.
-e2e_wait 15 show_panel || e2e_fail "the icon did not show the panel again"
+e2e_open_panel 15
 xdotool mousemove --sync 300 500 click 3
 e2e_wait 5 e2e_panel_hidden || e2e_fail "a right click elsewhere did not hide the panel"
 e2e_app_running || e2e_fail "the program exited"

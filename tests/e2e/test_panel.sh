@@ -13,18 +13,13 @@ e2e_png "$folder/beta notes.png" "#0000ff"
 e2e_png "$folder/Alpha 1.png" "#ff0000"
 e2e_set_folder "$folder"
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
 
 # 1. Click the icon: the panel appears under it.
-e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
-read -r px py pw ph < <(e2e_panel_geometry)
+e2e_open_panel
 e2e_log "panel at $px,$py ${pw}x${ph}; icon at $ix,$iy ${iw}x${ih}"
 [ "$py" -eq $((iy + ih + 6)) ] || e2e_fail "the panel's top is not 6 below the icon ($py)"
 [ $((px + pw)) -le $((1280 - 8)) ] || e2e_fail "the panel is not kept 8 inside the screen"
 # The grid: the newest (red) cell comes first, then blue; the movie is on the other tab.
-gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
 # The cells of the first row, inset so that a neighbour never reaches into the box:
 # three columns 10 apart inside 12 of padding.
 cw=$(((pw - 2 * 12 - 2 * 10) / 3))
@@ -57,10 +52,7 @@ e2e_color_is "$gx" "$gy" "$gw" "$gh" "#ff0000" "<" 0.001 || e2e_fail "screenshot
 e2e_shot recordings >/dev/null
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon after restart"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear after restart"
+e2e_open_panel
 e2e_wait 10 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#00ff00" ">" 0.02 || e2e_fail "the recordings tab was not kept"
 
 # 4. Escape hides the panel; a click on the icon shows it again.

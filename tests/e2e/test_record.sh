@@ -11,15 +11,8 @@ folder=$E2E_TMP/shots
 mkdir -p "$folder"
 e2e_set_folder "$folder"
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
 red="#ff3b30"
 
-open_panel() {
-  e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-  e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
-  read -r px py pw ph < <(e2e_panel_geometry)
-}
 # The bounding box "W H X Y" of the red pixels in the panel's header.
 header_red_box() {
   local file=$E2E_TMP/header.png
@@ -42,7 +35,7 @@ recording_tool() { pgrep -P "$APP_PID" -x ffmpeg; }
 size_of() { ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$1"; }
 
 # 1. "화면 기록" in the header: the panel hides, the icon shows the red dot and the time.
-open_panel
+e2e_open_panel
 read_red_box || e2e_fail "no red record button in the header"
 e2e_log "record button ${rw}x${rh} at +$rx+$ry in the header"
 [ "$rw" -lt 30 ] || e2e_fail "the record button is too wide ($rw)"
@@ -84,7 +77,7 @@ awk -v s="$started" -v t="$stopped" -v l="${len#0:}" 'BEGIN { exit !(l >= t - s 
   e2e_fail "the movie lasts $len, but the click came $(awk -v s="$started" -v t="$stopped" 'BEGIN{print t - s}') s in"
 [ "$(size_of "$movie")" = "1280x800" ] || e2e_fail "the whole-screen movie is $(size_of "$movie")"
 # Listed in the recordings tab: a cell with the movie's frame appears.
-open_panel
+e2e_open_panel
 e2e_click $((px + pw * 3 / 4 - 10)) $((py + 79))
 cell_shown() { [ "$(e2e_dark_fraction "$px" $((py + 110)) $((pw / 2)) 200 90%)" != 0 ]; }
 e2e_wait 10 cell_shown || e2e_fail "the movie is not in the recordings tab"
@@ -112,7 +105,7 @@ e2e_log "area movie: $(size_of "$area_movie")"
 [ "$(size_of "$area_movie")" = "320x240" ] || e2e_fail "the area movie is $(size_of "$area_movie"), not 320x240"
 
 # 5. Escape on the overlay: nothing is recorded.
-open_panel
+e2e_open_panel
 read_red_box || e2e_fail "no record button"
 e2e_click $((px + rx + rw + 10 + 10)) $((py + ry + rh / 2))
 e2e_wait 10 overlay || e2e_fail "no area overlay"

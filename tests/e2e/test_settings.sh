@@ -32,11 +32,7 @@ xdotool key Return
 e2e_wait 10 grep -q "other shots" "$XDG_CONFIG_HOME/zivozorid/defaults.json" || e2e_fail "the chosen folder was not stored"
 
 # 3. The panel shows the new folder's file (blue), not the old one's (red).
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
-read -r px py pw ph < <(e2e_panel_geometry)
-gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
+e2e_open_panel
 e2e_wait 10 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#0000ff" ">" 0.02 || e2e_fail "the new folder's file is not shown"
 e2e_color_is "$gx" "$gy" "$gw" "$gh" "#ff0000" "<" 0.001 || e2e_fail "the old folder's file is still shown"
 e2e_shot panel-new-folder >/dev/null

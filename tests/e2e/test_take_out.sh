@@ -39,11 +39,7 @@ E2E_PIDS+=($!)
 e2e_wait 15 xdotool search --onlyvisible --name '^zz-drop-target$' || e2e_fail "no drop target"
 
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-e2e_click $((ix + iw / 2)) $((iy + ih / 2))
-e2e_wait 10 e2e_panel_geometry || e2e_fail "the panel did not appear"
-read -r px py pw ph < <(e2e_panel_geometry)
+e2e_open_panel
 
 # The centre "X Y" of the cell painted in COLOR, found on the screen.
 cell() {

@@ -12,12 +12,7 @@ e2e_png "$folder/green.png" "#00ff00"
 e2e_png "$folder/red.png" "#ff0000"
 e2e_set_folder "$folder"
 e2e_start_app
-e2e_wait 15 e2e_tray_icon_geometry || e2e_fail "no tray icon"
-read -r ix iy iw ih < <(e2e_tray_icon_geometry)
-show_panel() { e2e_click $((ix + iw / 2)) $((iy + ih / 2)) && e2e_wait 2 e2e_panel_geometry; }
-e2e_wait 20 show_panel || e2e_fail "the icon did not show the panel"
-read -r px py pw ph < <(e2e_panel_geometry)
-gx=$px gy=$((py + 110)) gw=$pw gh=$((ph - 120))
+e2e_open_panel 20
 trash=$XDG_DATA_HOME/Trash/files
 in_folder() { find "$folder" -maxdepth 1 -type f | wc -l; }
 in_trash() { find "$trash" -maxdepth 1 -type f 2>/dev/null | wc -l; }

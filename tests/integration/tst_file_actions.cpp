@@ -13,41 +13,17 @@
 #include <memory>
 
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
-#include "core/settings/user_defaults.h"
 #include "platform/linux/freedesktop/linux_workspace.h"
-#include "support/fixed_prefs.h"
+#include "support/file_bytes.h"
+#include "support/library_fixture.h"
+#include "support/shot_files.h"
 #include "ui/files/file_actions.h"
 
 namespace {
 
-void writePng(const QString& path, QColor color = Qt::blue) {
-    QImage img(40, 30, QImage::Format_RGB32);
-    img.fill(color);
-    QVERIFY(img.save(path, "PNG"));
-}
-
-void writeText(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(text);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A folder of shots with a library over it and a trash of its own.
-struct Env {
-    QTemporaryDir tmp;
-    QString folder = tmp.filePath(QStringLiteral("shots"));
-    QString data = tmp.filePath(QStringLiteral("data"));
-    std::unique_ptr<UserDefaults> d;
-    FixedPrefs prefs{folder};
-    std::unique_ptr<Settings> settings;
-    std::unique_ptr<Library> lib;
+struct Env : LibraryFixture {
+    QString data = home + QStringLiteral("/data");
     Selection sel;
     LinuxWorkspace workspace;
     std::unique_ptr<FileActions> actions;
@@ -55,18 +31,11 @@ struct Env {
     Env() {
         // The data folder is left missing on purpose: the trash must make it.
         qputenv("XDG_DATA_HOME", QFile::encodeName(data));
-        QDir().mkpath(folder);
-        d = std::make_unique<UserDefaults>(tmp.filePath(QStringLiteral("d.json")));
-        settings = std::make_unique<Settings>(*d, prefs);
-        settings->setFolder(folder);
-        lib = std::make_unique<Library>(*settings, nullptr);
         FileActions::setWorkspace(&workspace);
-        actions = std::make_unique<FileActions>(*lib, sel);
+        actions = std::make_unique<FileActions>(library, sel);
     }
     ~Env() { FileActions::setWorkspace(nullptr); }
 
-    QString path(const QString& name) const { return folder + u'/' + name; }
-    QUrl url(const QString& name) const { return QUrl::fromLocalFile(path(name)); }
     QString trash() const { return data + QStringLiteral("/Trash"); }
 };
 
@@ -79,9 +48,8 @@ class TestFileActions : public QObject {
         Env env;
         const QStringList names{QStringLiteral("a b.png"), QStringLiteral("스크린샷 #1.png"),
                                 QStringLiteral("100%.mp4"), QStringLiteral("두\n줄.png")};
-        for (const QString& n : names) writePng(env.path(n));
-        env.lib->rescan(true);
-        QTRY_COMPARE(env.lib->shots().size(), names.size());
+        for (const QString& n : names) QVERIFY(env.writePicture(n, Qt::blue));
+        QVERIFY(env.rescanned(names.size()));
         QList<QUrl> urls;
         for (const QString& n : names) urls << env.url(n);
         env.sel.setUrls(QSet<QUrl>(urls.begin(), urls.end()));
@@ -89,12 +57,12 @@ class TestFileActions : public QObject {
 
         env.actions->trash(urls);
         QVERIFY(env.sel.urls().isEmpty());
-        QTRY_COMPARE(env.lib->shots().size(), 0);
+        QVERIFY(env.listed(0));
         for (const QString& n : names) {
             QVERIFY(!QFile::exists(env.path(n)));
             QVERIFY(QFile::exists(env.trash() + QStringLiteral("/files/") + n));
-            const QByteArray info =
-                readAll(env.trash() + QStringLiteral("/info/") + n + QStringLiteral(".trashinfo"));
+            const QByteArray info = fileBytes(env.trash() + QStringLiteral("/info/") + n +
+                                              QStringLiteral(".trashinfo"));
             QVERIFY2(info.contains("Path=" + QUrl::toPercentEncoding(env.path(n), "/")),
                      info.constData());
             QVERIFY(info.contains("DeletionDate="));
@@ -110,27 +78,27 @@ class TestFileActions : public QObject {
             QVERIFY(!QFile::exists(env.trash() + QStringLiteral("/info/") + n +
                                    QStringLiteral(".trashinfo")));
         }
-        QTRY_COMPARE(env.lib->shots().size(), names.size());
+        QVERIFY(env.listed(names.size()));
     }
 
     void undoNeverOverwritesANewFile() {
         Env env;
-        writePng(env.path(QStringLiteral("shot.png")), Qt::red);
+        QVERIFY(env.writePicture(QStringLiteral("shot.png"), Qt::red));
         env.actions->trash({env.url(QStringLiteral("shot.png"))});
         QVERIFY(!QFile::exists(env.path(QStringLiteral("shot.png"))));
-        writeText(env.path(QStringLiteral("shot.png")), "newer");
-        writeText(env.path(QStringLiteral("shot (2).png")), "also taken");
+        QVERIFY(ShotFiles::write(env.path(QStringLiteral("shot.png")), "newer"));
+        QVERIFY(ShotFiles::write(env.path(QStringLiteral("shot (2).png")), "also taken"));
 
         env.actions->undoTrash();
-        QCOMPARE(readAll(env.path(QStringLiteral("shot.png"))), QByteArray("newer"));
-        QCOMPARE(readAll(env.path(QStringLiteral("shot (2).png"))), QByteArray("also taken"));
+        QCOMPARE(fileBytes(env.path(QStringLiteral("shot.png"))), QByteArray("newer"));
+        QCOMPARE(fileBytes(env.path(QStringLiteral("shot (2).png"))), QByteArray("also taken"));
         QCOMPARE(QImage(env.path(QStringLiteral("shot (3).png"))).pixelColor(0, 0),
                  QColor(Qt::red));
     }
 
     void vanishedFilesAreSkipped() {
         Env env;
-        writePng(env.path(QStringLiteral("here.png")));
+        QVERIFY(env.writePicture(QStringLiteral("here.png"), Qt::blue));
         env.sel.setUrls({env.url(QStringLiteral("gone.png"))});
         env.actions->trash(
             {env.url(QStringLiteral("gone.png")), env.url(QStringLiteral("here.png"))});
@@ -149,7 +117,7 @@ class TestFileActions : public QObject {
         Env env;
         QTemporaryDir there(shm + QStringLiteral("/zz-trash-XXXXXX"));
         const QString file = there.filePath(QStringLiteral("far away.png"));
-        writePng(file);
+        QVERIFY(ShotFiles::writePicture(file, Qt::blue));
         const auto gone = env.workspace.trash({QUrl::fromLocalFile(file)});
         QCOMPARE(gone.size(), 1);
         const QString topTrash = shm + QStringLiteral("/.Trash-%1").arg(::getuid());
@@ -179,9 +147,9 @@ class TestFileActions : public QObject {
         QStringList paths;
         for (const QString& n : names) {
             if (n == QStringLiteral("a.png") || n == QStringLiteral("b c.png"))
-                writePng(env.path(n));
+                QVERIFY(env.writePicture(n, Qt::blue));
             else
-                writeText(env.path(n), "not a picture");
+                QVERIFY(ShotFiles::write(env.path(n), "not a picture"));
             urls << env.url(n);
             paths << env.path(n);
         }
@@ -205,19 +173,20 @@ class TestFileActions : public QObject {
         QTemporaryDir bin;
         const QString log = bin.filePath(QStringLiteral("log"));
         const QString tool = bin.filePath(QStringLiteral("xdg-open"));
-        writeText(tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(log) + "'\n");
+        QVERIFY(ShotFiles::write(
+            tool, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + QFile::encodeName(log) + "'\n"));
         QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         const QByteArray path = qgetenv("PATH");
         const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
         qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
-        writePng(env.path(QStringLiteral("a.png")));
+        QVERIFY(env.writePicture(QStringLiteral("a.png"), Qt::blue));
         env.actions->reveal({env.url(QStringLiteral("a.png"))});
         env.actions->open({env.url(QStringLiteral("a.png"))});
         qputenv("PATH", path);
         if (!bus.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-        QTRY_COMPARE(readAll(log).split('\n').size(), 3);
-        QStringList got = QString::fromUtf8(readAll(log)).trimmed().split(u'\n');
+        QTRY_COMPARE(fileBytes(log).split('\n').size(), 3);
+        QStringList got = QString::fromUtf8(fileBytes(log)).trimmed().split(u'\n');
         got.sort();
         QCOMPARE(got, (QStringList{env.folder, env.path(QStringLiteral("a.png"))}));
     }

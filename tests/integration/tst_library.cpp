@@ -4,15 +4,13 @@
 #include <memory>
 #include <thread>
 
-#include "core/previews/durations.h"
 #include "core/library/file_stamp.h"
 #include "core/library/folder_watch.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
-#include "core/settings/user_defaults.h"
 #include "platform/linux/inotify/inotify_watch.h"
-#include "platform/linux/freedesktop/linux_screenshot_prefs.h"
+#include "support/library_fixture.h"
 #include "support/run_tool.h"
 #include "support/shot_files.h"
 
@@ -31,18 +29,6 @@ QStringList names(const QList<Shot>& shots) {
     return list;
 }
 
-// Settings over a store and a pictures folder of their own, aimed at `folder`.
-struct Env {
-    QTemporaryDir home;
-    UserDefaults store{home.path() + "/defaults.json"};
-    LinuxScreenshotPrefs system{home.path() + "/Pictures"};
-    Settings settings{store, system};
-    explicit Env(const QString& folder, bool sub = true) {
-        settings.setFolder(folder);
-        settings.setIncludeSubfolders(sub);
-    }
-};
-
 // A watch the test fires by hand: `Q_EMIT watch.changed()`.
 class HandWatch : public FolderWatch {
   public:
@@ -55,11 +41,6 @@ class TestLibrary : public QObject {
     Q_OBJECT
 
   private:
-    // Waits for `count` publications in all.
-    static void published(QSignalSpy& spy, int count) {
-        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), count, 10000);
-    }
-
     // Waits until neither the watch nor the library has anything under way.
     static void settled(InotifyWatch& watch, Library& library) {
         QTRY_VERIFY_WITH_TIMEOUT(watch.isIdle() && library.isIdle(), 10000);
@@ -68,15 +49,12 @@ class TestLibrary : public QObject {
     // Writes `files` files `gapMs` apart and checks the one rescan they make;
     // `burst` comes back false when a gap grew past what the debounce bridges.
     static void burstOnce(int files, int gapMs, bool* burst) {
-        QTemporaryDir tmp;
-        Env env(tmp.path());
         InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
-        library.start();
-        CHECKED(published(spy, 1));
+        LibraryFixture f(&watch);
+        f.library.start();
+        QVERIFY(f.published(1));
 
-        const QString folder = tmp.path();
+        const QString folder = f.folder;
         std::atomic<bool> written{false};
         std::atomic<qint64> longestGapMs{0};
         std::atomic<qint64> tookMs{0};
@@ -94,16 +72,16 @@ class TestLibrary : public QObject {
         });
         QTRY_VERIFY_WITH_TIMEOUT(written, 30000);
         writer.join();
-        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), qsizetype(std::min(files, 600)), 10000);
-        CHECKED(settled(watch, library));
+        QVERIFY(f.listed(std::min(files, Library::kLimit)));
+        CHECKED(settled(watch, f.library));
         *burst = longestGapMs < Library::kDebounceMs - 100;
         // A burst longer than the longest wait is rescanned on the way, once per wait.
-        const int rescans = int(spy.count()) - 1;
+        const int rescans = int(f.publications.count()) - 1;
         if (*burst && tookMs < Library::kLongestWaitMs - 200) QCOMPARE(rescans, 1);
         if (*burst)
             QVERIFY2(rescans <= 1 + tookMs / (Library::kLongestWaitMs - Library::kDebounceMs),
                      qPrintable(QStringLiteral("%1 rescans in %2 ms").arg(rescans).arg(tookMs)));
-        QVERIFY(library.hasNew());  // the first files after an empty start are new
+        QVERIFY(f.library.hasNew());  // the first files after an empty start are new
     }
 
   private Q_SLOTS:
@@ -136,13 +114,10 @@ class TestLibrary : public QObject {
     }
     void publication() {
         QFETCH(QString, script);
-        QTemporaryDir tmp;
+        LibraryFixture f;
+        Library& library = f.library;
+        const QString& folder = f.folder;
         QTemporaryDir staging;
-        const QString folder = tmp.path() + "/shots";
-        QVERIFY(QDir().mkpath(folder));
-        Env env(folder);
-        Library library(env.settings, nullptr);
-        QSignalSpy spy(&library, &Library::shotsChanged);
         QHash<QString, double> dates;
         double latest = 0;
 
@@ -164,12 +139,12 @@ class TestLibrary : public QObject {
             } else if (step == u"back") {
                 QVERIFY(QFile::rename(folder + ".away", folder));
             } else if (step == u"I" || step == u"R" || step == u"X") {
-                const int before = spy.count();
+                const qsizetype before = f.publications.count();
                 if (step == u"X")
                     library.restart();
                 else
                     library.rescan(step == u"I");
-                CHECKED(published(spy, before + 1));
+                QVERIFY(f.published(before + 1));
             } else if (step == u"S") {
                 library.markSeen();
             } else if (step == u"h0" || step == u"h1") {
@@ -189,21 +164,20 @@ class TestLibrary : public QObject {
     // The flag is announced before the list that raised it, and every scan
     // announces its list, changed or not.
     void notificationOrder() {
-        QTemporaryDir tmp;
-        Env env(tmp.path());
-        Library library(env.settings, nullptr);
+        LibraryFixture f;
+        Library& library = f.library;
         QStringList heard;
         connect(&library, &Library::hasNewChanged, this,
                 [&](bool on) { heard.append(on ? "hasNew=1" : "hasNew=0"); });
         connect(&library, &Library::shotsChanged, this,
                 [&] { heard.append(QStringLiteral("shots:%1").arg(library.shots().size())); });
-        QVERIFY(ShotFiles::write(tmp.path() + "/a.png"));
-        const double first = ShotFiles::dateOf(tmp.path() + "/a.png");
+        QVERIFY(ShotFiles::write(f.path("a.png")));
+        const double first = ShotFiles::dateOf(f.path("a.png"));
         library.start();
         QTRY_COMPARE(heard, QStringList{"shots:1"});
         library.rescan();
         QTRY_COMPARE(heard.size(), 2);
-        QTRY_VERIFY(ShotFiles::writeNewerThan(tmp.path() + "/b.png", first));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(f.path("b.png"), first));
         library.rescan();
         QTRY_COMPARE(heard, (QStringList{"shots:1", "shots:1", "hasNew=1", "shots:2"}));
         library.markSeen();
@@ -214,25 +188,24 @@ class TestLibrary : public QObject {
 
     // Scans run one after another and publish in the order asked: the last asked wins.
     void lastRequestWins() {
-        QTemporaryDir one;
+        LibraryFixture f;
+        const QString one = f.folder;
         QTemporaryDir two;
         for (int i = 0; i < 2000; ++i)
-            QVERIFY(ShotFiles::write(one.path() + QStringLiteral("/o%1.png").arg(i)));
+            QVERIFY(ShotFiles::write(f.path(QStringLiteral("o%1.png").arg(i))));
         QVERIFY(ShotFiles::write(two.path() + "/t.png"));
-        Env env(one.path());
-        Library library(env.settings, nullptr);
         QList<int> sizes;
-        connect(&library, &Library::shotsChanged, this,
-                [&] { sizes.append(int(library.shots().size())); });
-        library.rescan();
-        env.settings.setFolder(two.path());
-        library.rescan();
-        env.settings.setFolder(one.path());
-        library.rescan();
-        env.settings.setFolder(two.path());
-        library.rescan();
+        connect(&f.library, &Library::shotsChanged, this,
+                [&] { sizes.append(int(f.library.shots().size())); });
+        f.library.rescan();
+        f.settings.setFolder(two.path());
+        f.library.rescan();
+        f.settings.setFolder(one);
+        f.library.rescan();
+        f.settings.setFolder(two.path());
+        f.library.rescan();
         QTRY_COMPARE(sizes, (QList<int>{600, 1, 600, 1}));
-        QCOMPARE(names(library.shots()), QStringList{"t"});
+        QCOMPARE(names(f.library.shots()), QStringList{"t"});
     }
 
     // What a change in the watched folder does to the list, through the real watch.
@@ -255,8 +228,9 @@ class TestLibrary : public QObject {
         QFETCH(QString, action);
         QFETCH(QStringList, listed);
         QFETCH(bool, hasNew);
-        QTemporaryDir tmp;
-        const QString root = tmp.path();
+        InotifyWatch watch;
+        LibraryFixture f(&watch);
+        const QString root = f.folder;
         double latest = 0;
         for (const char* name : {"a", "sub/s", "b"}) {
             const QString path = root + u'/' + QLatin1String(name) + ".png";
@@ -264,13 +238,10 @@ class TestLibrary : public QObject {
             QTRY_VERIFY(ShotFiles::writeNewerThan(path, latest));
             latest = ShotFiles::dateOf(path);
         }
-        Env env(root);
-        InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
+        Library& library = f.library;
         library.start();
         QVERIFY(library.isWatching());
-        CHECKED(published(spy, 1));
+        QVERIFY(f.published(1));
         QCOMPARE(names(library.shots()), (QStringList{"b", "s", "a"}));
 
         const QStringList words = action.split(u' ');
@@ -289,9 +260,9 @@ class TestLibrary : public QObject {
             QVERIFY(out.open(QIODevice::Append) && out.write("more") == 4);
         }
 
-        CHECKED(published(spy, 2));
+        QVERIFY(f.published(2));
         CHECKED(settled(watch, library));
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(f.publications.count(), 2);
         QCOMPARE(names(library.shots()), listed);
         QCOMPARE(library.hasNew(), hasNew);
         for (const Shot& shot : library.shots())
@@ -324,21 +295,18 @@ class TestLibrary : public QObject {
     // A change waits out the whole 0.3 s before its rescan, never less (a coarse
     // timer may fire 5% early). The quickest of a few tries counts.
     void aChangeWaitsTheDebounce() {
-        QTemporaryDir tmp;
-        Env env(tmp.path());
         HandWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
-        library.start();
-        CHECKED(published(spy, 1));
+        LibraryFixture f(&watch);
+        f.library.start();
+        QVERIFY(f.published(1));
         QElapsedTimer clock;
         qint64 quickest = std::numeric_limits<qint64>::max();
-        connect(&library, &Library::shotsChanged, this,
+        connect(&f.library, &Library::shotsChanged, this,
                 [&] { quickest = std::min(quickest, clock.elapsed()); });
         for (int i = 0; i < 3; ++i) {
             clock.start();
             Q_EMIT watch.changed();
-            CHECKED(published(spy, 2 + i));
+            QVERIFY(f.published(2 + i));
         }
         QVERIFY2(quickest >= 285, qPrintable(QString::number(quickest) + " ms"));
     }
@@ -346,39 +314,34 @@ class TestLibrary : public QObject {
     // A folder written to without a pause still gets its rescans, so a file that
     // arrives while a recorder writes its movie there shows up.
     void unpausedWritesAreRescannedOnTheWay() {
-        QTemporaryDir tmp;
-        Env env(tmp.path());
         HandWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
-        library.start();
-        CHECKED(published(spy, 1));
+        LibraryFixture f(&watch);
+        f.library.start();
+        QVERIFY(f.published(1));
         QTimer writes;
         writes.setInterval(50);
         connect(&writes, &QTimer::timeout, &watch, [&watch] { Q_EMIT watch.changed(); });
         writes.start();
-        QTRY_VERIFY_WITH_TIMEOUT(spy.count() >= 3, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.publications.count() >= 3, 15000);
     }
 
     // Only what happens after the start counts: files written before never raise
     // the flag, and their events never reach the library.
     void startSeesOnlyLaterChanges() {
-        QTemporaryDir tmp;
+        InotifyWatch watch;
+        LibraryFixture f(&watch);
+        Library& library = f.library;
         QTemporaryDir staging;
         for (int i = 0; i < 20; ++i)
-            QVERIFY(ShotFiles::write(tmp.path() + QStringLiteral("/old%1.png").arg(i)));
-        Env env(tmp.path());
-        InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
+            QVERIFY(ShotFiles::write(f.path(QStringLiteral("old%1.png").arg(i))));
         library.start();
-        CHECKED(published(spy, 1));
+        QVERIFY(f.published(1));
         QVERIFY(!library.hasNew());
         QTRY_VERIFY(ShotFiles::writeNewerThan(staging.path() + "/later.png", *library.newest()));
-        QVERIFY(QFile::rename(staging.path() + "/later.png", tmp.path() + "/later.png"));
-        CHECKED(published(spy, 2));
+        QVERIFY(QFile::rename(staging.path() + "/later.png", f.path("later.png")));
+        QVERIFY(f.published(2));
         CHECKED(settled(watch, library));
-        QCOMPARE(spy.count(), 2);
+        QCOMPARE(f.publications.count(), 2);
         QCOMPARE(watch.eventCount(), quint64(1));
         QCOMPARE(library.shots().first().name(), "later");
         QVERIFY(library.hasNew());
@@ -387,30 +350,28 @@ class TestLibrary : public QObject {
     // After a restart on another folder: its files are not new, later ones are,
     // and the old folder is no longer heard.
     void restartOnAnotherFolder() {
-        QTemporaryDir oldFolder;
+        InotifyWatch watch;
+        LibraryFixture f(&watch);
+        Library& library = f.library;
         QTemporaryDir newFolder;
         QTemporaryDir staging;
-        QVERIFY(ShotFiles::write(oldFolder.path() + "/o.png"));
+        QVERIFY(ShotFiles::write(f.path("o.png")));
         QTRY_VERIFY(ShotFiles::writeNewerThan(newFolder.path() + "/n.png",
-                                              ShotFiles::dateOf(oldFolder.path() + "/o.png")));
-        Env env(oldFolder.path());
-        InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
+                                              ShotFiles::dateOf(f.path("o.png"))));
         library.start();
-        CHECKED(published(spy, 1));
-        env.settings.setFolder(newFolder.path());
+        QVERIFY(f.published(1));
+        f.settings.setFolder(newFolder.path());
         library.restart();
-        CHECKED(published(spy, 2));
+        QVERIFY(f.published(2));
         QVERIFY(!library.hasNew());
         QCOMPARE(names(library.shots()), QStringList{"n"});
 
-        QVERIFY(ShotFiles::write(oldFolder.path() + "/old-folder-change.png"));
+        QVERIFY(ShotFiles::write(f.path("old-folder-change.png")));
         QTRY_VERIFY(ShotFiles::writeNewerThan(staging.path() + "/later.png", *library.newest()));
         QVERIFY(QFile::rename(staging.path() + "/later.png", newFolder.path() + "/later.png"));
-        CHECKED(published(spy, 3));
+        QVERIFY(f.published(3));
         CHECKED(settled(watch, library));
-        QCOMPARE(spy.count(), 3);
+        QCOMPARE(f.publications.count(), 3);
         QCOMPARE(watch.eventCount(), quint64(1));
         QCOMPARE(names(library.shots()), (QStringList{"later", "n"}));
         QVERIFY(library.hasNew());
@@ -419,40 +380,36 @@ class TestLibrary : public QObject {
     // A rescan still waiting from the old folder runs after the restart, as a
     // later scan of the new folder, and raises nothing.
     void restartLeavesThePendingRescan() {
-        QTemporaryDir oldFolder;
+        InotifyWatch watch;
+        LibraryFixture f(&watch);
+        Library& library = f.library;
         QTemporaryDir newFolder;
         QVERIFY(ShotFiles::write(newFolder.path() + "/n.png"));
-        Env env(oldFolder.path());
-        InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
         library.start();
-        CHECKED(published(spy, 1));
-        QTRY_VERIFY(ShotFiles::writeNewerThan(oldFolder.path() + "/o.png",
+        QVERIFY(f.published(1));
+        QTRY_VERIFY(ShotFiles::writeNewerThan(f.path("o.png"),
                                               ShotFiles::dateOf(newFolder.path() + "/n.png")));
         QTRY_VERIFY(!library.isIdle());
-        env.settings.setFolder(newFolder.path());
+        f.settings.setFolder(newFolder.path());
         library.restart();
         CHECKED(settled(watch, library));
-        QCOMPARE(spy.count(), 3);
+        QCOMPARE(f.publications.count(), 3);
         QCOMPARE(names(library.shots()), QStringList{"n"});
         QVERIFY(!library.hasNew());
     }
 
     // The folder going away publishes an empty list.
     void watchedFolderRemoved() {
-        QTemporaryDir tmp;
-        const QString folder = tmp.path() + "/shots";
-        QVERIFY(ShotFiles::write(folder + "/a.png"));
-        Env env(folder);
         InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
+        LibraryFixture f(&watch);
+        Library& library = f.library;
+        const QString& folder = f.folder;
+        QVERIFY(ShotFiles::write(folder + "/a.png"));
         library.start();
-        CHECKED(published(spy, 1));
+        QVERIFY(f.published(1));
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(ShotFiles::write(folder));  // and a file takes its name
-        CHECKED(published(spy, 2));
+        QVERIFY(f.published(2));
         QVERIFY(library.shots().isEmpty());
         // Back as a folder: followed again without a restart.
         QVERIFY(QFile::remove(folder));
@@ -463,21 +420,20 @@ class TestLibrary : public QObject {
     // As on a fresh account, where the desktop makes its screenshot folder with
     // the first screenshot: the folder's coming is seen, and the list shows it.
     void aMissingFolderIsFollowedWhenItComes() {
-        QTemporaryDir tmp;
-        const QString folder = tmp.path() + "/Pictures/Screenshots";
-        Env env(folder);
         InotifyWatch watch;
-        Library library(env.settings, &watch);
-        QSignalSpy spy(&library, &Library::shotsChanged);
+        LibraryFixture f(&watch);
+        Library& library = f.library;
+        const QString folder = f.home + "/Pictures/Screenshots";
+        f.settings.setFolder(folder);
         library.start();
         QVERIFY(library.isWatching());
-        CHECKED(published(spy, 1));
+        QVERIFY(f.published(1));
         QVERIFY(library.shots().isEmpty());
         QVERIFY(ShotFiles::write(folder + "/first.png"));
         QTRY_COMPARE_WITH_TIMEOUT(names(library.shots()), QStringList{"first"}, 10000);
         CHECKED(settled(watch, library));
         QVERIFY(ShotFiles::write(folder + "/second.png"));
-        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), 2, 10000);
+        QVERIFY(f.listed(2));
     }
 
     // Files written on in place, as a recorder or a tool that writes in steps does:
@@ -491,8 +447,9 @@ class TestLibrary : public QObject {
     void filesWrittenOnAreMadeAnew() {
         QFETCH(QString, name);
         const bool movie = name.endsWith(".webm");
-        QTemporaryDir tmp;
-        const QString made = tmp.filePath("made-" + name);
+        InotifyWatch watch;
+        LibraryFixture f(&watch);
+        const QString made = f.home + "/made-" + name;
         if (movie) {
             // Live WebM as a recorder writes it: its length only in its packets.
             CHECKED(runTool("ffmpeg", {"-nostdin", "-loglevel", "error", "-f", "lavfi", "-i",
@@ -507,20 +464,15 @@ class TestLibrary : public QObject {
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QByteArray bytes = source.readAll();
 
-        const QString folder = tmp.filePath("shots");
-        QVERIFY(QDir().mkpath(folder));
-        const QString path = folder + u'/' + name;
-        const QUrl url = QUrl::fromLocalFile(path);
+        const QString path = f.path(name);
+        const QUrl url = f.url(name);
         QFile out(path);
         QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         const qsizetype part = bytes.size() * 2 / 5;
         QCOMPARE(out.write(bytes.left(part)), part);
 
-        Env env(folder);
-        InotifyWatch watch;
-        Library library(env.settings, &watch);
-        library.start();
-        QTRY_COMPARE_WITH_TIMEOUT(library.shots().size(), 1, 10000);
+        f.library.start();
+        QVERIFY(f.listed(1));
         QImage preview;
         QString length;
         int answers = 0;
@@ -538,7 +490,7 @@ class TestLibrary : public QObject {
         QCOMPARE(out.write(bytes.mid(part)), bytes.size() - part);
         out.close();
         const FileStamp finished = FileStamp::of(path);
-        QTRY_VERIFY_WITH_TIMEOUT(library.shots().first().stamp == finished, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.library.shots().first().stamp == finished, 10000);
         CHECKED(ask());
         QVERIFY(!preview.isNull());
         if (movie) QCOMPARE(length, "0:05");

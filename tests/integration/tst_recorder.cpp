@@ -9,14 +9,12 @@
 #include <QTest>
 #include <csignal>
 
-#include "core/recording/derivi_recorder.h"
 #include "core/previews/durations.h"
-#include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
-#include "core/settings/user_defaults.h"
+#include "core/recording/derivi_recorder.h"
 #include "platform/linux/x11/x11grab_tool.h"
 #include "platform/macos/screencapture_tool.h"
-#include "support/fixed_prefs.h"
+#include "support/file_bytes.h"
+#include "support/library_fixture.h"
 
 namespace {
 
@@ -35,13 +33,8 @@ printf 'part' > "$out"
 while :; do sleep 0.05; done
 )";
 
-QString readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 int lineCount(const QString& path) {
-    return int(readAll(path).split(u'\n', Qt::SkipEmptyParts).size());
+    return int(QString::fromUtf8(fileBytes(path)).split(u'\n', Qt::SkipEmptyParts).size());
 }
 
 // A capture tool that runs `program` the way `base` would.
@@ -60,30 +53,33 @@ class RenamedTool : public CaptureTool {
     QString program_;
 };
 
-struct Env {
-    QTemporaryDir home;
-    QTemporaryDir folder;
-    UserDefaults store{home.path() + "/defaults.json"};
-    FixedPrefs system{folder.path()};
-    Settings settings{store, system};
-    Library library{settings, nullptr};
-    QString fake = home.path() + "/screencapture";
+// The x11grab command line for one 800x600 screen, run as the fake tool.
+struct X11Fake {
+    X11GrabTool grab{[] { return QList<CaptureScreen>{{QRect(0, 0, 800, 600), 1.0}}; }};
+    RenamedTool tool;
+    explicit X11Fake(const QString& fake) : tool(grab, fake) { qputenv("DISPLAY", ":0"); }
+};
+
+// The fake tool and what it notes live in the home, its movies in the folder of shots.
+struct Env : LibraryFixture {
+    QString fake = home + "/screencapture";
 
     explicit Env(const QString& mode = QStringLiteral("finish"), int status = 0) {
-        settings.setFolder(folder.path());
         QFile f(fake);
         f.open(QIODevice::WriteOnly);
         f.write(kFakeTool);
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("FAKE_DIR", home.path().toUtf8());
+        qputenv("FAKE_DIR", home.toUtf8());
         qputenv("FAKE_MODE", mode.toUtf8());
         qputenv("FAKE_STATUS", QByteArray::number(status));
     }
-    QString file(const char* name) const { return home.path() + u'/' + QLatin1String(name); }
-    QStringList args() const { return readAll(file("args")).split(u'\n', Qt::SkipEmptyParts); }
+    QString file(const char* name) const { return home + u'/' + QLatin1String(name); }
+    QStringList args() const {
+        return QString::fromUtf8(fileBytes(file("args"))).split(u'\n', Qt::SkipEmptyParts);
+    }
     QStringList movies() const {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 };
 
@@ -142,7 +138,7 @@ class TestRecorder : public QObject {
         QCOMPARE(args.mid(0, args.size() - 1), expected);
         static const QRegularExpression name(
             QStringLiteral("^화면 기록 \\d{4}-\\d\\d-\\d\\d \\d\\d\\.\\d\\d\\.\\d\\d\\.mov$"));
-        QCOMPARE(QFileInfo(args.last()).absolutePath(), QDir(env.folder.path()).absolutePath());
+        QCOMPARE(QFileInfo(args.last()).absolutePath(), QDir(env.folder).absolutePath());
         QVERIFY2(name.match(QFileInfo(args.last()).fileName()).hasMatch(), qPrintable(args.last()));
         rec.stop();
         QTRY_VERIFY(!rec.isRecording());
@@ -214,7 +210,7 @@ class TestRecorder : public QObject {
 
     void missingTool() {
         Env env;
-        ScreencaptureTool tool(env.home.path() + "/no-such-tool");
+        ScreencaptureTool tool(env.home + "/no-such-tool");
         Recorder rec(env.settings, env.library, tool);
         QSignalSpy recording(&rec, &Recorder::isRecordingChanged);
         rec.startFull();
@@ -248,10 +244,8 @@ class TestRecorder : public QObject {
         QFETCH(bool, stopped);
         QFETCH(bool, kept);
         Env env(mode, status);
-        X11GrabTool grab([] { return QList<CaptureScreen>{{QRect(0, 0, 800, 600), 1.0}}; });
-        RenamedTool tool(grab, env.fake);
-        qputenv("DISPLAY", ":0");
-        Recorder rec(env.settings, env.library, tool);
+        X11Fake x11(env.fake);
+        Recorder rec(env.settings, env.library, x11.tool);
         rec.startFull();
         QTRY_VERIFY(QFile::exists(env.file("args")));
         const QString written = env.args().last();
@@ -279,13 +273,11 @@ class TestRecorder : public QObject {
         QFETCH(QString, mode);
         QFETCH(bool, kept);
         Env env(mode, 255);
-        X11GrabTool grab([] { return QList<CaptureScreen>{{QRect(0, 0, 800, 600), 1.0}}; });
-        RenamedTool tool(grab, env.fake);
-        qputenv("DISPLAY", ":0");
-        Recorder rec(env.settings, env.library, tool);
+        X11Fake x11(env.fake);
+        Recorder rec(env.settings, env.library, x11.tool);
         rec.startFull();
         QTRY_VERIFY(QFile::exists(env.file("args")));
-        const QString pid = readAll(env.file("launches")).trimmed();
+        const QByteArray pid = fileBytes(env.file("launches")).trimmed();
         QTRY_VERIFY(QFile::exists(env.args().last()));
         rec.finishNow(3500);
         QVERIFY(!rec.isRecording());
@@ -298,10 +290,8 @@ class TestRecorder : public QObject {
     // written over the first.
     void sameSecond() {
         Env env(QStringLiteral("finish"), 255);
-        X11GrabTool grab([] { return QList<CaptureScreen>{{QRect(0, 0, 800, 600), 1.0}}; });
-        RenamedTool tool(grab, env.fake);
-        qputenv("DISPLAY", ":0");
-        Recorder rec(env.settings, env.library, tool);
+        X11Fake x11(env.fake);
+        Recorder rec(env.settings, env.library, x11.tool);
         rec.startFull();
         QTRY_VERIFY(QFile::exists(env.file("args")));
         const QString hidden = env.args().last();
@@ -313,8 +303,8 @@ class TestRecorder : public QObject {
         QTRY_VERIFY(QFile::exists(hidden));
         rec.stop();
         QTRY_VERIFY(!rec.isRecording());
-        QCOMPARE(readAll(final), QStringLiteral("first"));
-        QCOMPARE(readAll(final.chopped(4) + " 2.mov"), QStringLiteral("movie"));
+        QCOMPARE(fileBytes(final), QByteArray("first"));
+        QCOMPARE(fileBytes(final.chopped(4) + " 2.mov"), QByteArray("movie"));
     }
 };
 

@@ -12,10 +12,11 @@
 #include <QTest>
 #include <QThread>
 
+#include "app/media_cli.h"
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
-#include "app/media_cli.h"
 #include "core/previews/thumbs.h"
+#include "support/file_bytes.h"
 #include "support/run_tool.h"
 
 namespace {
@@ -71,11 +72,6 @@ class TstThumbs : public QObject {
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         QCOMPARE(out.write(bytes), bytes.size());
-    }
-
-    static QByteArray readAll(const QString& file) {
-        QFile in(file);
-        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
     // A picture of `size` in `format`, with the red corner mark.
@@ -231,7 +227,7 @@ class TstThumbs : public QObject {
         const QString thumb = fresh("jpg");
         QVERIFY(marked(QSize(160, 120)).save(thumb, "jpg"));
         runTool("exiftool", {"-q", "-overwrite_original", "-ThumbnailImage<=" + thumb, file});
-        const QByteArray bytes = readAll(file);
+        const QByteArray bytes = fileBytes(file);
         const QString cut = fresh("jpg");
         write(cut, bytes.left(bytes.size() * 7 / 10));
         QVERIFY(loadAndWait(cut).image.isNull());
@@ -500,7 +496,7 @@ class TstThumbs : public QObject {
         } else {
             const QString good =
                 suffix == "mov" ? movie(QSize(320, 240), 30) : picture(suffix, QSize(1200, 800));
-            const QByteArray bytes = readAll(good);
+            const QByteArray bytes = fileBytes(good);
             QVERIFY(bytes.size() > 100);
             if (kind == "half") write(file, bytes.left(bytes.size() / 2));
             if (kind == "head") write(file, bytes.left(40));

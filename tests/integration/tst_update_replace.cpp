@@ -10,6 +10,7 @@
 #include "core/update/updater.h"
 #include "platform/linux/update/linux_update_installer.h"
 #include "platform/macos/macos_update_installer.h"
+#include "support/file_bytes.h"
 
 namespace {
 const QString kHostile = QStringLiteral("a b'c\"d$(touch pwned)`touch pwned2`$HOME;x");
@@ -21,11 +22,6 @@ bool writeScript(const QString& path, const QByteArray& body) {
     file.write("#!/bin/sh\n" + body);
     file.close();
     return file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray quoted(const QString& path) {
@@ -88,7 +84,8 @@ class TstUpdateReplace : public QObject {
                                            installed, offered));
         // Nothing moves while the program runs.
         QVERIFY(!QFile::exists(marker));
-        QCOMPARE(readAll(installed + QStringLiteral("/data")), QByteArray("#!/bin/sh\nold data\n"));
+        QCOMPARE(fileBytes(installed + QStringLiteral("/data")),
+                 QByteArray("#!/bin/sh\nold data\n"));
         running.kill();
         QVERIFY(running.waitForFinished());
 
@@ -97,8 +94,8 @@ class TstUpdateReplace : public QObject {
             QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QFileInfo(installed).fileName()}, 20000);
         const QByteArray which = newExists ? "new" : "old";
-        QCOMPARE(readAll(marker), which + "\n");
-        QCOMPARE(readAll(installed + QStringLiteral("/data")), "#!/bin/sh\n" + which + " data\n");
+        QCOMPARE(fileBytes(marker), which + "\n");
+        QCOMPARE(fileBytes(installed + QStringLiteral("/data")), "#!/bin/sh\n" + which + " data\n");
         QVERIFY(QFileInfo(installed + QStringLiteral("/bin/zivozorid")).isExecutable());
         // No part of a path ran as a command.
         for (const QString& where : {QDir::currentPath(), root, parent})

@@ -9,10 +9,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/settings/user_defaults.h"
 #include "core/update/bundle_info.h"
 #include "core/update/updater.h"
-#include "core/settings/user_defaults.h"
 #include "platform/linux/update/linux_update_installer.h"
+#include "support/file_bytes.h"
 #include "support/run_tool.h"
 #include "support/update_bundles.h"
 
@@ -103,8 +104,17 @@ class TstUpdater : public QObject {
     QByteArray zipOf(const QString& bundle) {
         const QString zipPath = fresh() + QStringLiteral("/u.zip");
         zip(QFileInfo(bundle).absolutePath(), QFileInfo(bundle).fileName(), zipPath);
-        QFile file(zipPath);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        return fileBytes(zipPath);
+    }
+
+    // A feed on `server` offering build 2, signed with key_, as <base>/z.zip.
+    void offerSignedBuild(WebServer& server) {
+        const QString offered = fresh() + QStringLiteral("/zivozorid");
+        makeBundle(offered, 2, key_ + QStringLiteral(".pub"));
+        sign(offered, key_);
+        server.pages[QStringLiteral("/update/zivozorid.json")] = {
+            QByteArray("{\"build\": 2, \"url\": \"") + server.base().toUtf8() + "z.zip\"}"};
+        server.pages[QStringLiteral("/z.zip")] = {zipOf(offered)};
     }
 
     // Everything a test run of one updater needs.
@@ -302,13 +312,8 @@ class TstUpdater : public QObject {
 
     void installWaitsUntilAllowed() {
         const QString bundle = installed("{\"version\": \"1\", \"build\": \"1\"}");
-        const QString offered = fresh() + QStringLiteral("/zivozorid");
-        makeBundle(offered, 2, key_ + QStringLiteral(".pub"));
-        sign(offered, key_);
         WebServer server;
-        server.pages[QStringLiteral("/update/zivozorid.json")] = {
-            QByteArray("{\"build\": 2, \"url\": \"") + server.base().toUtf8() + "z.zip\"}"};
-        server.pages[QStringLiteral("/z.zip")] = {zipOf(offered)};
+        offerSignedBuild(server);
         Rig rig(bundle, server.base(), key_ + QStringLiteral(".pub"));
         rig.updater.timing.retryMs = 50;
         bool recording = true;
@@ -332,13 +337,8 @@ class TstUpdater : public QObject {
 
     void failedLaunchKeepsRunning() {
         const QString bundle = installed("{\"version\": \"1\", \"build\": \"1\"}");
-        const QString offered = fresh() + QStringLiteral("/zivozorid");
-        makeBundle(offered, 2, key_ + QStringLiteral(".pub"));
-        sign(offered, key_);
         WebServer server;
-        server.pages[QStringLiteral("/update/zivozorid.json")] = {
-            QByteArray("{\"build\": 2, \"url\": \"") + server.base().toUtf8() + "z.zip\"}"};
-        server.pages[QStringLiteral("/z.zip")] = {zipOf(offered)};
+        offerSignedBuild(server);
         Rig rig(bundle, server.base(), key_ + QStringLiteral(".pub"));
         int launches = 0;
         rig.updater.launch = [&](const QString&, qint64, const QString&, const QString&) {

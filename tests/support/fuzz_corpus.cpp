@@ -9,6 +9,8 @@
 #include <QRandomGenerator>
 #include <QtEndian>
 
+#include "support/file_bytes.h"
+
 namespace FuzzCorpus {
 
 namespace {
@@ -177,10 +179,7 @@ QStringList makeSeeds(const QString& dir, QString* error) {
 
 QList<Case> make(const QStringList& seeds, quint32 seed, int count, const QString& dir) {
     QList<QByteArray> contents;
-    for (const QString& path : seeds) {
-        QFile file(path);
-        contents.append(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    }
+    for (const QString& path : seeds) contents.append(fileBytes(path));
     QRandomGenerator random(seed);
     QList<Case> cases;
     for (int i = 0; i < count && !seeds.isEmpty(); ++i) {

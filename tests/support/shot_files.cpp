@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -26,6 +27,13 @@ bool write(const QByteArray& path, const QByteArray& data) {
 bool write(const QString& path, const QByteArray& data) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     return write(QFile::encodeName(path), data);
+}
+
+bool writePicture(const QString& path, const QColor& colour) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(colour);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return picture.save(path, "PNG");
 }
 
 double dateOf(const QByteArray& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,10 @@ namespace ShotFiles {
 // Creates or replaces `path` with `data`, making missing parent folders.
 bool write(const QString& path, const QByteArray& data = QByteArrayLiteral("x"));
 bool write(const QByteArray& path, const QByteArray& data = QByteArrayLiteral("x"));
+
+// A small picture of one colour, PNG-encoded whatever the name's extension says,
+// making missing parent folders.
+bool writePicture(const QString& path, const QColor& colour = Qt::darkCyan);
 
 // The date the scan gives the file (birth time, else modification time); NaN when
 // the file cannot be read.

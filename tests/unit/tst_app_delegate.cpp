@@ -15,36 +15,29 @@
 #include <QTest>
 #include <QTimer>
 
-#include "core/update/bundle_info.h"
-#include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
-#include "core/update/updater.h"
 #include "core/settings/user_defaults.h"
-#include "support/fixed_prefs.h"
+#include "core/update/bundle_info.h"
+#include "core/update/updater.h"
+#include "support/library_fixture.h"
 #include "support/offscreen_screen.h"
-#include "ui/tray/app_delegate.h"
 #include "ui/panel/browser_panel.h"
 #include "ui/settings/settings_window.h"
+#include "ui/tray/app_delegate.h"
 #include "ui/tray/status_item.h"
 
 namespace {
 
-struct Shell {
+// The program's shell over a library whose store stays in `dir`, for the next shell.
+struct Shell : LibraryFixture {
     explicit Shell(const QString& dir)
-        : d(dir + QStringLiteral("/defaults.json")),
-          settings((prefs.folder = dir + QStringLiteral("/shots"), d), prefs),
-          library(settings, nullptr),
-          delegate(library, settings, d, [](AppDelegate&) -> QWidget* {
+        : LibraryFixture(nullptr, dir),
+          delegate(library, settings, store, [](AppDelegate&) -> QWidget* {
               auto* content = new QLabel(QStringLiteral("content"));
               content->setFocusPolicy(Qt::StrongFocus);
               return content;
           }) {
         delegate.iconGeometry = [this] { return icon; };
     }
-    FixedPrefs prefs;
-    UserDefaults d;
-    Settings settings;
-    Library library;
     AppDelegate delegate;
     QRect icon{1200, 0, 24, 24};
 };
@@ -470,7 +463,7 @@ class TstAppDelegate : public QObject {
         info.write(
             "{\"version\": \"2.5\", \"build\": \"9\", \"updateBaseURL\": \"http://u.example/\"}");
         info.close();
-        Updater updater(BundleInfo(bundle), shell.d, nullptr);
+        Updater updater(BundleInfo(bundle), shell.store, nullptr);
         QStringList alerts;
         updater.alert = [&](const QString& m) { alerts << m; };
         shell.delegate.setUpdater(&updater);

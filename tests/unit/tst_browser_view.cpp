@@ -15,10 +15,8 @@
 #include <memory>
 
 #include "core/library/selection.h"
-#include "core/library/shot_library.h"
-#include "core/settings/settings_store.h"
-#include "core/settings/user_defaults.h"
-#include "support/fixed_prefs.h"
+#include "support/library_fixture.h"
+#include "support/shot_files.h"
 #include "ui/files/file_actions.h"
 #include "ui/grid/shot_grid.h"
 #include "ui/grid/shot_list_model.h"
@@ -30,46 +28,25 @@
 namespace {
 
 // A real library over a temporary folder, and the shared models a browser needs.
-struct Env {
-    QTemporaryDir tmp;
-    QString folder = tmp.path() + QStringLiteral("/shots");
-    QString store = tmp.path() + QStringLiteral("/defaults.json");
-    std::unique_ptr<UserDefaults> d = std::make_unique<UserDefaults>(store);
-    FixedPrefs prefs{folder};
-    std::unique_ptr<Settings> settings = std::make_unique<Settings>(*d, prefs);
-    std::unique_ptr<Library> lib;
+struct Env : LibraryFixture {
     Selection sel;
 
     explicit Env(const QStringList& files = {}) {
-        QDir().mkpath(folder);
-        settings->setFolder(folder);
-        for (const QString& f : files) add(f);
-        lib = std::make_unique<Library>(*settings, nullptr);
+        for (const QString& name : files) add(name);
     }
 
+    // Pictures as pictures; any other name holds bytes that are no movie.
     void add(const QString& name) {
-        const QString path = folder + u'/' + name;
-        if (name.endsWith(QStringLiteral(".png"))) {
-            QImage img(32, 20, QImage::Format_RGB32);
-            img.fill(Qt::darkCyan);
-            QVERIFY(img.save(path));
-        } else {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("not really a movie");
-        }
+        if (name.endsWith(QStringLiteral(".png")))
+            QVERIFY(writePicture(name));
+        else
+            QVERIFY(ShotFiles::write(path(name), "not really a movie"));
     }
 
-    void remove(const QString& name) { QVERIFY(QFile::remove(folder + u'/' + name)); }
-
-    // Rescans and waits until the library has published the folder's state.
-    void rescan(qsizetype expected) {
-        lib->rescan(true);
-        QTRY_COMPARE(lib->shots().size(), expected);
-    }
+    void remove(const QString& name) { QVERIFY(QFile::remove(path(name))); }
 
     std::unique_ptr<BrowserView> view() {
-        auto v = std::make_unique<BrowserView>(*lib, *settings, sel, *d, [] {});
+        auto v = std::make_unique<BrowserView>(library, settings, sel, store, [] {});
         v->resize(620, 640);
         return v;
     }
@@ -112,7 +89,7 @@ class TestBrowserView : public QObject {
     void gearMenuItemsAndSettings() {
         Env env;
         int settingsAsked = 0;
-        BrowserView view(*env.lib, *env.settings, env.sel, *env.d, [&] { ++settingsAsked; });
+        BrowserView view(env.library, env.settings, env.sel, env.store, [&] { ++settingsAsked; });
         QMenu* menu = nullptr;
         for (auto* b : view.findChildren<QToolButton*>())
             if (b->menu()) menu = b->menu();
@@ -163,8 +140,8 @@ class TestBrowserView : public QObject {
         QFETCH(QString, text);
 
         Env env(files);
-        env.d->setBool(QStringLiteral("videoTab"), videoTab);
-        env.rescan(files.size());
+        env.store.setBool(QStringLiteral("videoTab"), videoTab);
+        QVERIFY(env.rescanned(files.size()));
         auto view = env.view();
         QTest::keyClicks(view->searchField(), query);
         QCOMPARE(view->searchField()->text(), query);
@@ -220,7 +197,7 @@ class TestBrowserView : public QObject {
         QFETCH(QStringList, shown);
 
         Env env(files);
-        env.rescan(files.size());
+        QVERIFY(env.rescanned(files.size()));
         auto view = env.view();
         QTest::keyClicks(view->searchField(), typed);
         if (!committed.isEmpty()) commit(view->searchField(), committed);
@@ -230,7 +207,7 @@ class TestBrowserView : public QObject {
 
     void tabSwitchClearsSelectionAndPersists() {
         Env env({"a.png", "b.png", "clip.mov"});
-        env.rescan(3);
+        QVERIFY(env.rescanned(3));
         auto view = env.view();
         view->show();
         QTest::keyClicks(view->searchField(), "  ");
@@ -245,7 +222,7 @@ class TestBrowserView : public QObject {
         QVERIFY(env.sel.urls().isEmpty());
         QVERIFY(!env.sel.anchor());
         QVERIFY(cleared.count() >= 1);
-        QCOMPARE(env.d->boolean(QStringLiteral("videoTab")), std::optional<bool>(true));
+        QCOMPARE(env.store.boolean(QStringLiteral("videoTab")), std::optional<bool>(true));
         // The search text stays and filters the other tab at once.
         QCOMPARE(view->searchField()->text(), QStringLiteral("  "));
         QCOMPARE(names(view->list()), QStringList{"clip.mov"});
@@ -253,8 +230,8 @@ class TestBrowserView : public QObject {
         QCOMPARE(env.sel.order(), urls(view->list()));
 
         // Written: another reader of the file sees it.
-        env.d->flush();
-        QCOMPARE(UserDefaults(env.store).boolean(QStringLiteral("videoTab")),
+        env.store.flush();
+        QCOMPARE(UserDefaults(env.store.path()).boolean(QStringLiteral("videoTab")),
                  std::optional<bool>(true));
         view.reset();
         auto again = env.view();
@@ -263,7 +240,7 @@ class TestBrowserView : public QObject {
         QCOMPARE(names(again->list()), QStringList{"clip.mov"});
 
         switchTab(*again, 0);
-        QCOMPARE(env.d->boolean(QStringLiteral("videoTab")), std::optional<bool>(false));
+        QCOMPARE(env.store.boolean(QStringLiteral("videoTab")), std::optional<bool>(false));
         QCOMPARE(again->list().size(), 2);
     }
 
@@ -313,11 +290,11 @@ class TestBrowserView : public QObject {
         QFETCH(qint64, after);
 
         Env env({"a.png", "clip.mov"});
-        env.d->setBool(QStringLiteral("videoTab"), videoTab);
+        env.store.setBool(QStringLiteral("videoTab"), videoTab);
         const qint64 other = 3;
-        env.settings->setColumns(videoTab ? other : stored);
-        env.settings->setVideoColumns(videoTab ? stored : other);
-        env.rescan(2);
+        env.settings.setColumns(videoTab ? other : stored);
+        env.settings.setVideoColumns(videoTab ? stored : other);
+        QVERIFY(env.rescanned(2));
         auto view = env.view();
         view->show();
         QCOMPARE(view->grid()->columns(), shown);
@@ -331,7 +308,7 @@ class TestBrowserView : public QObject {
             view->magnify(phase, phase == Pinch::Phase::Changed ? e.mid(1).toDouble() : 0);
         }
         QCOMPARE(view->storedColumns(), after);
-        QCOMPARE(videoTab ? env.settings->columns() : env.settings->videoColumns(), other);
+        QCOMPARE(videoTab ? env.settings.columns() : env.settings.videoColumns(), other);
         // Only a change of the shown count moves the cells.
         const int nowShown = int(qMax<qint64>(1, after));
         QCOMPARE(view->grid()->columns(), nowShown);
@@ -341,23 +318,23 @@ class TestBrowserView : public QObject {
 
     void setColsClampsAndWritesOnlyChanges() {
         Env env({"a.png"});
-        env.rescan(1);
+        QVERIFY(env.rescanned(1));
         auto view = env.view();
-        QSignalSpy written(env.settings.get(), &Settings::columnsChanged);
+        QSignalSpy written(&env.settings, &Settings::columnsChanged);
         view->setCols(3);
         QCOMPARE(written.count(), 0);
         view->setCols(40);
-        QCOMPARE(env.settings->columns(), 8);
+        QCOMPARE(env.settings.columns(), 8);
         view->setCols(-4);
-        QCOMPARE(env.settings->columns(), 1);
+        QCOMPARE(env.settings.columns(), 1);
         QCOMPARE(written.count(), 2);
-        QCOMPARE(env.d->integer(QStringLiteral("columns")), std::optional<qint64>(1));
-        QCOMPARE(env.settings->videoColumns(), 3);
+        QCOMPARE(env.store.integer(QStringLiteral("columns")), std::optional<qint64>(1));
+        QCOMPARE(env.settings.videoColumns(), 3);
     }
 
     void otherMagnifySources() {
         Env env({"a.png"});
-        env.rescan(1);
+        QVERIFY(env.rescanned(1));
         auto view = env.view();
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
@@ -368,19 +345,19 @@ class TestBrowserView : public QObject {
         QWheelEvent up(at, viewport->mapToGlobal(at), {}, {0, 120}, Qt::NoButton,
                        Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &up);
-        QCOMPARE(env.settings->columns(), 2);
+        QCOMPARE(env.settings.columns(), 2);
         // Half notches add up to one.
         QWheelEvent half(at, viewport->mapToGlobal(at), {}, {0, -60}, Qt::NoButton,
                          Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &half);
-        QCOMPARE(env.settings->columns(), 2);
+        QCOMPARE(env.settings.columns(), 2);
         QCoreApplication::sendEvent(viewport, &half);
-        QCOMPARE(env.settings->columns(), 3);
+        QCOMPARE(env.settings.columns(), 3);
         // Without Control the wheel scrolls and never zooms.
         QWheelEvent plain(at, viewport->mapToGlobal(at), {}, {0, 240}, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &plain);
-        QCOMPARE(env.settings->columns(), 3);
+        QCOMPARE(env.settings.columns(), 3);
 
         // A touchpad pinch, delivered to whatever widget it aims at.
         auto gesture = [&](Qt::NativeGestureType type, qreal value) {
@@ -391,10 +368,10 @@ class TestBrowserView : public QObject {
         gesture(Qt::BeginNativeGesture, 0);
         gesture(Qt::ZoomNativeGesture, -0.1);
         gesture(Qt::ZoomNativeGesture, -0.1);
-        QCOMPARE(env.settings->columns(), 4);
+        QCOMPARE(env.settings.columns(), 4);
         gesture(Qt::ZoomNativeGesture, 0.1);
         gesture(Qt::EndNativeGesture, 0);
-        QCOMPARE(env.settings->columns(), 4);
+        QCOMPARE(env.settings.columns(), 4);
         QCOMPARE(view->pinch().sum(), 0.0);
 
         // Control with plus or minus, in the search field.
@@ -402,18 +379,18 @@ class TestBrowserView : public QObject {
         QVERIFY(QTest::qWaitForWindowActive(view.get()));
         view->searchField()->setFocus();
         QTest::keyClick(view->searchField(), Qt::Key_Minus, Qt::ControlModifier);
-        QCOMPARE(env.settings->columns(), 5);
+        QCOMPARE(env.settings.columns(), 5);
         QTest::keyClick(view->searchField(), Qt::Key_Equal, Qt::ControlModifier);
-        QCOMPARE(env.settings->columns(), 4);
+        QCOMPARE(env.settings.columns(), 4);
         QTest::keyClick(view->searchField(), Qt::Key_Plus, Qt::ControlModifier);
-        QCOMPARE(env.settings->columns(), 3);
+        QCOMPARE(env.settings.columns(), 3);
         QCOMPARE(view->searchField()->text(), QString());
     }
 
     void keyboard() {
         Env env({"a.png", "b.png", "c.png", "d.png", "e.png"});
-        qputenv("XDG_DATA_HOME", QFile::encodeName(env.tmp.path() + QStringLiteral("/data")));
-        env.rescan(5);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.home + QStringLiteral("/data")));
+        QVERIFY(env.rescanned(5));
         auto view = env.view();
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -491,8 +468,8 @@ class TestBrowserView : public QObject {
         QFETCH(bool, all);
         QFETCH(bool, restored);
         Env env({"a.png", "b.png", "c.png"});
-        qputenv("XDG_DATA_HOME", QFile::encodeName(env.tmp.path() + QStringLiteral("/data")));
-        env.rescan(3);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.home + QStringLiteral("/data")));
+        QVERIFY(env.rescanned(3));
         auto view = env.view();
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -531,8 +508,8 @@ class TestBrowserView : public QObject {
     // moved nothing has none.
     void undoNotice() {
         Env env({"a.png", "b.png", "c.png", "d.png"});
-        qputenv("XDG_DATA_HOME", QFile::encodeName(env.tmp.path() + QStringLiteral("/data")));
-        env.rescan(4);
+        qputenv("XDG_DATA_HOME", QFile::encodeName(env.home + QStringLiteral("/data")));
+        QVERIFY(env.rescanned(4));
         auto view = env.view();
         view->show();
         QApplication::setActiveWindow(view.get());
@@ -574,7 +551,7 @@ class TestBrowserView : public QObject {
 
     void orderAndPruning() {
         Env env({"a.png", "b.png", "c.png", "d.png"});
-        env.rescan(4);
+        QVERIFY(env.rescanned(4));
         auto view = env.view();
         QCOMPARE(env.sel.order(), urls(view->list()));
 
@@ -585,14 +562,14 @@ class TestBrowserView : public QObject {
 
         // A new file keeps the selection and joins the order.
         env.add("e.png");
-        env.rescan(5);
+        QVERIFY(env.rescanned(5));
         QCOMPARE(env.sel.urls(), (QSet<QUrl>{b, c}));
         QCOMPARE(env.sel.order(), urls(view->list()));
         QCOMPARE(env.sel.order().size(), 5);
 
         // A selected file that goes leaves the selection.
         env.remove("c.png");
-        env.rescan(4);
+        QVERIFY(env.rescanned(4));
         QCOMPARE(env.sel.urls(), QSet<QUrl>{b});
         QCOMPARE(env.sel.order(), urls(view->list()));
 
@@ -637,8 +614,8 @@ class TestBrowserView : public QObject {
         QFile file(env.folder + "/a.png");
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
         QCOMPARE(file.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
-        env.rescan(1);
-        const double date = env.lib->shots().first().date;
+        QVERIFY(env.rescanned(1));
+        const double date = env.library.shots().first().date;
 
         auto view = env.view();
         view->show();
@@ -655,10 +632,10 @@ class TestBrowserView : public QObject {
         if (hiddenMeanwhile) view->hide();
         QCOMPARE(file.write(bytes.mid(bytes.size() / 2)), bytes.size() - bytes.size() / 2);
         file.close();
-        QSignalSpy published(env.lib.get(), &Library::shotsChanged);
-        env.lib->rescan(false);
+        QSignalSpy published(&env.library, &Library::shotsChanged);
+        env.library.rescan(false);
         QTRY_COMPARE(published.count(), 1);
-        if (env.lib->shots().first().date != date)
+        if (env.library.shots().first().date != date)
             qInfo("no birth times here: the date moved, which any view notices");
         if (hiddenMeanwhile) {
             view->show();
@@ -669,12 +646,12 @@ class TestBrowserView : public QObject {
 
     void unchangedLibraryLeavesSelectionAlone() {
         Env env({"a.png", "b.png"});
-        env.rescan(2);
+        QVERIFY(env.rescanned(2));
         auto view = env.view();
         env.sel.click(view->list().at(0).url, {});
         QSignalSpy published(&env.sel, &Selection::urlsChanged);
-        QSignalSpy scanned(env.lib.get(), &Library::shotsChanged);
-        env.lib->rescan(false);
+        QSignalSpy scanned(&env.library, &Library::shotsChanged);
+        env.library.rescan(false);
         QTRY_COMPARE(scanned.count(), 1);
         QCOMPARE(published.count(), 0);
     }

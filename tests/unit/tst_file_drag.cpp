@@ -5,11 +5,8 @@
 #include <memory>
 
 #include "core/library/selection.h"
-#include "core/library/shot_library.h"
 #include "core/previews/thumbs.h"
-#include "core/settings/settings_store.h"
-#include "core/settings/user_defaults.h"
-#include "support/fixed_prefs.h"
+#include "support/library_fixture.h"
 #include "ui/files/context_menu.h"
 #include "ui/files/file_actions.h"
 #include "ui/files/file_drag.h"
@@ -118,13 +115,9 @@ class TestFileDrag : public QObject {
     void menuTitles() {
         QFETCH(int, count);
         QFETCH(QStringList, titles);
-        QTemporaryDir dir;
-        UserDefaults d(dir.filePath(QStringLiteral("d.json")));
-        FixedPrefs prefs(dir.path());
-        Settings settings(d, prefs);
-        Library lib(settings, nullptr);
+        LibraryFixture f;
         Selection sel;
-        FileActions actions(lib, sel);
+        FileActions actions(f.library, sel);
         QList<QUrl> urls;
         for (int i = 0; i < count; ++i)
             urls << QUrl::fromLocalFile(QStringLiteral("/shots/%1.png").arg(i));

@@ -3,20 +3,9 @@
 #include <QTest>
 
 #include "core/settings/hot_key.h"
+#include "support/fake_hot_key_backend.h"
 
 namespace {
-
-// Keeps the grabbed key; the test presses it by calling `pressed`.
-class PressableBackend : public HotKeyBackend {
-  public:
-    QString unavailableReason() const override { return {}; }
-    bool grab(quint32 code, quint32 mods) override {
-        grabbed = std::pair{code, mods};
-        return true;
-    }
-    void ungrab() override { grabbed.reset(); }
-    std::optional<std::pair<quint32, quint32>> grabbed;
-};
 
 using Parsed = std::optional<std::pair<quint32, quint32>>;
 
@@ -153,8 +142,8 @@ class TstHotKey : public QObject {
     }
 
     void actionRunsOnALaterTurn() {
-        auto backend = std::make_unique<PressableBackend>();
-        PressableBackend* raw = backend.get();
+        auto backend = std::make_unique<FakeHotKeyBackend>();
+        FakeHotKeyBackend* raw = backend.get();
         HotKey hotKey(std::move(backend));
         hotKey.registerKey(QStringLiteral("opt+cmd+s"));
         QCOMPARE(raw->grabbed, Parsed({1, 0x0900}));
@@ -169,8 +158,8 @@ class TstHotKey : public QObject {
     }
 
     void unparsableTextLeavesNoKey() {
-        auto backend = std::make_unique<PressableBackend>();
-        PressableBackend* raw = backend.get();
+        auto backend = std::make_unique<FakeHotKeyBackend>();
+        FakeHotKeyBackend* raw = backend.get();
         HotKey hotKey(std::move(backend));
         hotKey.registerKey(QStringLiteral("ctrl+f5"));
         QVERIFY(hotKey.isRegistered());

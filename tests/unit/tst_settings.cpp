@@ -5,37 +5,16 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/settings/screenshot_prefs.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
+#include "support/file_bytes.h"
+#include "support/fixed_prefs.h"
 
 namespace {
 
-// Writes to the operating system land in `log`, interleaved with what the test observes.
-class RecordingPrefs : public ScreenshotPrefs {
-  public:
-    QString folder = QStringLiteral("/home/a/Pictures/Screenshots");
-    QStringList* log = nullptr;
-    std::function<QString()> observe;
-    QString systemDerivishotFolder() override { return folder; }
-    QString systemType() override { return QStringLiteral("png"); }
-    void setSystemFolder(const QString& path) override {
-        log->append(QStringLiteral("setSystemFolder %1 | %2").arg(path, observe()));
-    }
-    void setSystemType(const QString& type) override {
-        log->append(QStringLiteral("setSystemType ") + type);
-    }
-    bool canSteer() const override { return true; }
-};
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The value under `key` as the file on disk holds it, in JSON, or "-" when absent.
 QString onDisk(const QString& path, const QString& key) {
-    const QJsonObject object = QJsonDocument::fromJson(readFile(path)).object();
+    const QJsonObject object = QJsonDocument::fromJson(fileBytes(path)).object();
     if (!object.contains(key)) return QStringLiteral("-");
     const QByteArray json =
         QJsonDocument(QJsonArray{object.value(key)}).toJson(QJsonDocument::Compact);
@@ -69,7 +48,9 @@ class TestSettings : public QObject {
     QTemporaryDir dir_;
     QString path_;
     QStringList log_;
-    RecordingPrefs system_;
+    // Writes to the operating system land in `log_`, with what the test observes then.
+    FixedPrefs system_;
+    std::function<QString()> observe_;
 
     void writeStore(const QByteArray& json) {
         QFile file(path_);
@@ -84,9 +65,10 @@ class TestSettings : public QObject {
         QDir().mkpath(QFileInfo(path_).absolutePath());
         QFile::remove(path_);
         log_.clear();
-        system_ = RecordingPrefs();
-        system_.log = &log_;
-        system_.observe = [] { return QString(); };
+        system_ = FixedPrefs(QStringLiteral("/home/a/Pictures/Screenshots"));
+        system_.steerable = true;
+        system_.told = [this](const QString& what) { log_ << what + " | " + observe_(); };
+        observe_ = [] { return QString(); };
     }
 
     void firstLaunchTakesOverSystemFolder() {
@@ -153,12 +135,12 @@ class TestSettings : public QObject {
         QFETCH(QVariant, expected);
         QFETCH(QVariant, assigned);
         writeStore("{\"" + field.toLatin1() + "\": " + stored + "}");
-        const QByteArray before = readFile(path_);
+        const QByteArray before = fileBytes(path_);
 
         UserDefaults d(path_);
         Settings s(d, system_);
         QCOMPARE(s.property(field.toLatin1()), expected);
-        QCOMPARE(readFile(path_), before);
+        QCOMPARE(fileBytes(path_), before);
         QCOMPARE(log_, QStringList());  // the mistyped folder is no folder: the system's is kept
 
         QVERIFY(s.setProperty(field.toLatin1(), assigned));
@@ -187,14 +169,14 @@ class TestSettings : public QObject {
         QFETCH(QString, system);
         QFETCH(bool, pushed);
         UserDefaults(path_).setString("folder", stored);
-        const QByteArray before = readFile(path_);
+        const QByteArray before = fileBytes(path_);
         system_.folder = system;
 
         UserDefaults d(path_);
         const Settings s(d, system_);
         QCOMPARE(s.folder(), stored);
         QCOMPARE(log_, pushed ? QStringList{"setSystemFolder " + stored + " | "} : QStringList());
-        QCOMPARE(readFile(path_), before);
+        QCOMPARE(fileBytes(path_), before);
     }
 
     // Every assignment notifies, stores, persists and (for the folder) steers the system,
@@ -234,7 +216,7 @@ class TestSettings : public QObject {
         const auto observe = [&] {
             return s.property(name).toString() + " | " + inStore(d, field);
         };
-        system_.observe = observe;
+        observe_ = observe;
         connect(&s, &Settings::willChange, this, [&] { log_ << "willChange " + observe(); });
         const QMetaProperty property =
             s.metaObject()->property(s.metaObject()->indexOfProperty(name));

@@ -11,67 +11,33 @@
 #include <QTest>
 
 #include "core/settings/hot_key.h"
-#include "core/settings/screenshot_prefs.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "platform/linux/freedesktop/xdg_autostart.h"
-#include "ui/widgets/elided_label.h"
+#include "support/fake_hot_key_backend.h"
+#include "support/fixed_prefs.h"
 #include "ui/settings/settings_view.h"
 #include "ui/settings/settings_window.h"
+#include "ui/widgets/elided_label.h"
 
 namespace {
 
 using Log = QStringList;
 using Keys = QList<QPair<int, int>>;  // key, modifiers
 
-// A desktop tool that follows the settings, writing down what it was told.
-class SteerablePrefs : public ScreenshotPrefs {
-  public:
-    SteerablePrefs(Log& log, QString folder, QString type)
-        : log_(log), folder_(std::move(folder)), type_(std::move(type)) {}
-    QString systemDerivishotFolder() override { return folder_; }
-    QString systemType() override { return type_; }
-    void setSystemFolder(const QString& path) override {
-        folder_ = path;
-        log_ << QStringLiteral("systemFolder ") + path;
-    }
-    void setSystemType(const QString& type) override {
-        type_ = type;
-        log_ << QStringLiteral("systemType ") + type;
-    }
-    bool canSteer() const override { return steer; }
-    bool steer = true;
-
-  private:
-    Log& log_;
-    QString folder_;
-    QString type_;
-};
-
-class LoggedGrab : public HotKeyBackend {
-  public:
-    explicit LoggedGrab(Log& log, QString reason = {}) : log_(log), reason_(std::move(reason)) {}
-    QString unavailableReason() const override { return reason_; }
-    bool grab(quint32 code, quint32 mods) override {
-        log_ << QStringLiteral("grab %1 %2").arg(code).arg(mods, 0, 16);
-        return true;
-    }
-    void ungrab() override { log_ << QStringLiteral("ungrab"); }
-
-  private:
-    Log& log_;
-    QString reason_;
-};
-
+// A desktop tool that follows the settings and a global grab, both writing down what
+// they were told into `log`.
 struct Fixture {
     explicit Fixture(const QString& type = QStringLiteral("png"), QString reason = {},
                      QString autostart = {})
         : d(dir.filePath(QStringLiteral("defaults.json"))),
-          prefs(log, dir.filePath(QStringLiteral("shots")), type),
-          settings((prefs.steer = true, d), prefs),
-          hotKey(std::make_unique<LoggedGrab>(log, std::move(reason))),
+          prefs(dir.filePath(QStringLiteral("shots")), type),
+          settings(d, prefs),
+          hotKey(grabLogged(std::move(reason))),
           login(QStringLiteral("/opt/zz/zivozorid"),
                 autostart.isEmpty() ? dir.filePath(QStringLiteral("autostart")) : autostart) {
+        prefs.steerable = true;
+        prefs.told = logged();
         hotKey.registerKey(settings.hotKey());
         view =
             new SettingsView(settings, hotKey, login, [this] { log << QStringLiteral("restart"); });
@@ -86,10 +52,19 @@ struct Fixture {
         window->bringToFront();
         log.clear();
     }
+    std::function<void(const QString&)> logged() {
+        return [this](const QString& what) { log << what; };
+    }
+    std::unique_ptr<FakeHotKeyBackend> grabLogged(QString reason) {
+        auto grab = std::make_unique<FakeHotKeyBackend>(std::move(reason));
+        grab->told = logged();
+        return grab;
+    }
+
     QTemporaryDir dir;
     Log log;
     UserDefaults d;
-    SteerablePrefs prefs;
+    FixedPrefs prefs;
     Settings settings;
     HotKey hotKey;
     XdgAutostart login;
@@ -135,19 +110,17 @@ class TstSettingsView : public QObject {
         QCOMPARE(f.log, Log());
         picker->setCurrentIndex(1);
         picker->setCurrentIndex(1);
-        const Log once = systemType == u"jpg" ? Log() : Log{QStringLiteral("systemType jpg")};
+        const Log once = systemType == u"jpg" ? Log() : Log{QStringLiteral("setSystemType jpg")};
         QCOMPARE(f.log, once);
         picker->setCurrentIndex(0);
-        QCOMPARE(f.log, once + Log{QStringLiteral("systemType png")});
+        QCOMPARE(f.log, once + Log{QStringLiteral("setSystemType png")});
     }
 
     // The footer and the picker only where the desktop's tool follows them.
     void unsteerableToolHidesFormat() {
-        Log log;
         QTemporaryDir dir;
         UserDefaults d(dir.filePath(QStringLiteral("defaults.json")));
-        SteerablePrefs prefs(log, dir.path(), QStringLiteral("png"));
-        prefs.steer = false;
+        FixedPrefs prefs(dir.path());
         Settings settings(d, prefs);
         HotKey hotKey;
         XdgAutostart login(QStringLiteral("zivozorid"), dir.filePath(QStringLiteral("a")));
@@ -192,7 +165,7 @@ class TstSettingsView : public QObject {
             QCOMPARE(f.settings.folder(), old);
             return;
         }
-        QCOMPARE(f.log, (Log{"folder " + chosen, "systemFolder " + chosen, "restart"}));
+        QCOMPARE(f.log, (Log{"folder " + chosen, "setSystemFolder " + chosen, "restart"}));
         QCOMPARE(f.view->pathLabel()->text(), chosen);
         QCOMPARE(f.d.string(QStringLiteral("folder")), chosen);
     }

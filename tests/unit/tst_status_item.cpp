@@ -2,17 +2,12 @@
 // wiring drives them from the library's flag.
 #include <sys/stat.h>
 
-#include <QDir>
-#include <QFile>
 #include <QPainter>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
-#include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
-#include "core/settings/user_defaults.h"
-#include "support/fixed_prefs.h"
+#include "support/library_fixture.h"
+#include "support/shot_files.h"
 #include "ui/tray/app_delegate.h"
 #include "ui/tray/fill_animation.h"
 #include "ui/tray/status_icon.h"
@@ -30,12 +25,6 @@ QImage render(double fill, int side) {
 
 bool dark(const QImage& image, double x, double y) {
     return qGray(image.pixel(int(x), int(y))) < 128;
-}
-
-void touch(const QString& path) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("x");
 }
 
 }  // namespace
@@ -129,15 +118,10 @@ class TstStatusItem : public QObject {
     // newer file raises the dot on a later turn of the loop; showing the panel
     // takes it away again.
     void launchWiringDrivesTheDot() {
-        QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral("shots"));
-        QVERIFY(QDir().mkpath(folder));
-        touch(folder + QStringLiteral("/first.png"));
-        UserDefaults d(dir.filePath(QStringLiteral("d.json")));
-        FixedPrefs prefs(folder);
-        Settings settings(d, prefs);
-        Library library(settings, nullptr);
-        AppDelegate delegate(library, settings, d, nullptr);
+        LibraryFixture f;
+        Library& library = f.library;
+        QVERIFY(ShotFiles::write(f.path(QStringLiteral("first.png"))));
+        AppDelegate delegate(library, f.settings, f.store, nullptr);
         delegate.applicationDidFinishLaunching();
         // Offscreen has no tray, so the launch showed the panel instead; the dot is
         // about a hidden panel.
@@ -153,7 +137,7 @@ class TstStatusItem : public QObject {
         // A file with a later birth time than the first.
         const double first = library.shots().first().date;
         QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() / 1000.0 > first + 0.01, 2000);
-        touch(folder + QStringLiteral("/second.png"));
+        QVERIFY(ShotFiles::write(f.path(QStringLiteral("second.png"))));
         // The icon does not move within the emission itself, only on a later turn.
         bool animatingAtEmission = true;
         connect(&library, &Library::hasNewChanged, this,
@@ -175,7 +159,7 @@ class TstStatusItem : public QObject {
             const double top = library.shots().first().date;
             QTRY_VERIFY_WITH_TIMEOUT(QDateTime::currentMSecsSinceEpoch() / 1000.0 > top + 0.01,
                                      2000);
-            touch(folder + u'/' + name);
+            QVERIFY(ShotFiles::write(f.path(name)));
             const int before = int(published.size());
             library.rescan(false);
             QTRY_COMPARE(published.size(), before + 1);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/settings/user_defaults.h"
+#include "support/file_bytes.h"
 
 class TestUserDefaults : public QObject {
     Q_OBJECT
@@ -13,10 +14,6 @@ class TestUserDefaults : public QObject {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(bytes), bytes.size());
-    }
-    static QByteArray readFile(const QString& path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // Files in the store's folder other than the store itself.
     static QStringList neighbours(const QString& path) {
@@ -106,7 +103,7 @@ class TestUserDefaults : public QObject {
         UserDefaults d(path);
         d.setString("folder", "/old");
         d.flush();
-        const QByteArray before = readFile(path);
+        const QByteArray before = fileBytes(path);
 
         // A reader that opened the file before a write keeps seeing the whole old file:
         // the new one is renamed over it, never truncated and filled in place.
@@ -139,7 +136,7 @@ class TestUserDefaults : public QObject {
         QCOMPARE(d.string("folder"), QStringLiteral("/a"));
         QCOMPARE(d.integer("columns"), qint64(4));
         QVERIFY(!QFile::exists(path));
-        QCOMPARE(readFile(dir.filePath("blocker")), QByteArray("x"));
+        QCOMPARE(fileBytes(dir.filePath("blocker")), QByteArray("x"));
     }
 
     void unparsableFileKeptAside_data() {
@@ -166,10 +163,10 @@ class TestUserDefaults : public QObject {
             aside = d.keptAside();
             QVERIFY(!aside.isEmpty());
             QCOMPARE(QFileInfo(aside).absolutePath(), dir.path());
-            QCOMPARE(readFile(aside), bytes);
+            QCOMPARE(fileBytes(aside), bytes);
 
             d.setInteger("columns", 5);
-            QCOMPARE(readFile(aside), bytes);
+            QCOMPARE(fileBytes(aside), bytes);
         }
         // The next launch reads the good file and keeps nothing new aside.
         const UserDefaults again(path);
@@ -247,7 +244,7 @@ class TestUserDefaults : public QObject {
         if (kind == "eio") QCOMPARE(after.symLinkTarget(), QStringLiteral("/proc/self/mem"));
         if (kind == "mode000") {
             QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-            QCOMPARE(readFile(path), content);
+            QCOMPARE(fileBytes(path), content);
         }
     }
 
@@ -264,7 +261,7 @@ class TestUserDefaults : public QObject {
             d.setString("folder", "/y");
             d.flush();
         }
-        QCOMPARE(readFile(path), QByteArray("{broken"));
+        QCOMPARE(fileBytes(path), QByteArray("{broken"));
         QCOMPARE(neighbours(path), QStringList());
 
         writeFile(path, "{\"folder\": \"/z\"}");
@@ -273,7 +270,7 @@ class TestUserDefaults : public QObject {
             QCOMPARE(d.string("folder"), QStringLiteral("/z"));
             d.setString("folder", "/y");
         }
-        QCOMPARE(readFile(path), QByteArray("{\"folder\": \"/z\"}"));
+        QCOMPARE(fileBytes(path), QByteArray("{\"folder\": \"/z\"}"));
     }
 
     void launchesWithoutWritesDoNotPileUpCopies() {
@@ -300,9 +297,9 @@ class TestUserDefaults : public QObject {
             QVERIFY(!a.isEmpty() && !b.isEmpty() && !c.isEmpty());
             if (!b.startsWith(a) || !c.startsWith(a)) continue;  // a second went by
             QCOMPARE(QSet<QString>({a, b, c}).size(), 3);
-            QCOMPARE(readFile(a), QByteArray("first"));
-            QCOMPARE(readFile(b), QByteArray("second"));
-            QCOMPARE(readFile(c), QByteArray("third"));
+            QCOMPARE(fileBytes(a), QByteArray("first"));
+            QCOMPARE(fileBytes(b), QByteArray("second"));
+            QCOMPARE(fileBytes(c), QByteArray("third"));
             return;
         }
         QFAIL("no two loads ever fell in the same second");
