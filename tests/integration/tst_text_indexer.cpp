@@ -10,6 +10,7 @@
 
 #include <sched.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "core/settings/settings_store.h"
@@ -30,6 +31,12 @@ namespace {
 // it may go without any while it should be reading. Its own time, not the clock's:
 // on a busy machine a thread may get a small share of a CPU for minutes.
 constexpr int kReadCpuMs = 120000;
+// The sanitizers' allocator makes the recogniser's many small allocations slow.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int kSlowdown = 10;
+#else
+constexpr int kSlowdown = 1;
+#endif
 constexpr int kStalledMs = 60000;
 
 struct Env {
@@ -132,6 +139,12 @@ bool readsUntil(const std::function<bool()>& done, int cpuMs = kReadCpuMs) {
         last = now;
     }
     return true;
+}
+
+qint64 processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Whether the thread takes no CPU time over `ms`.
@@ -392,8 +405,16 @@ class TstTextIndexer : public QObject {
         indexer->setRecording(paused);
         QElapsedTimer clock;
         clock.start();
+        const qint64 cpu = processCpuMs();
         indexer.reset();
-        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        // The page is not finished first: the reader stops at its next check, well
+        // within a second of its own time (the process's, which keeps the time of
+        // threads that ended)...
+        const qint64 readMs = processCpuMs() - cpu;
+        QVERIFY2(readMs < 1000 * kSlowdown, qPrintable(QString::number(readMs)));
+        // ...and gets a CPU for it: left in the idle class beside busy programs, it
+        // would take many minutes.
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 
     // Without the trained data the row says why; nothing starts, nothing breaks.
