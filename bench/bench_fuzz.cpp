@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "core/previews/durations.h"
 #include "core/media/decode_limit.h"
+#include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
 #include "support/fuzz_corpus.h"
 

@@ -19,14 +19,14 @@
 
 #include "bench_support.h"
 #include "core/library/selection.h"
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "support/fixed_prefs.h"
-#include "ui/tray/app_delegate.h"
-#include "ui/panel/browser_view.h"
 #include "ui/grid/shot_grid.h"
+#include "ui/panel/browser_view.h"
+#include "ui/tray/app_delegate.h"
 
 namespace {
 

@@ -21,14 +21,14 @@
 
 #include <sys/resource.h>
 
+#include "core/library/shot_filter.h"
+#include "core/library/shot_library.h"
 #include "core/media/decode_limit.h"
 #include "core/media/image_preview.h"
 #include "core/settings/settings_store.h"
-#include "core/library/shot_filter.h"
-#include "core/library/shot_library.h"
+#include "core/settings/user_defaults.h"
 #include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
-#include "core/settings/user_defaults.h"
 #include "platform/platform.h"
 #include "support/fixed_prefs.h"
 #include "support/text_picture.h"

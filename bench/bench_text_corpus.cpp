@@ -38,8 +38,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core/media/decode_limit.h"
 #include "core/library/shot_filter.h"
+#include "core/media/decode_limit.h"
 #include "core/text/text_recognizer.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/previews/durations.h"
 #include "app/media_cli.h"
+#include "core/previews/durations.h"
 #include "support/run_tool.h"
 
 #include <limits>

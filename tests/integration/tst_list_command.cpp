@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
 #include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 #include "support/shot_files.h"

@@ -13,12 +13,12 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "core/settings/settings_store.h"
 #include "core/library/shot_library.h"
+#include "core/settings/settings_store.h"
+#include "core/settings/user_defaults.h"
 #include "core/text/text_index.h"
 #include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
-#include "core/settings/user_defaults.h"
 #include "platform/platform.h"
 #include "support/fixed_prefs.h"
 #include "support/shot_files.h"

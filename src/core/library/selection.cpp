@@ -9,7 +9,9 @@ Selection& Selection::shared() {
     return *sharedSelection;
 }
 
-void Selection::setShared(Selection* selection) { sharedSelection = selection; }
+void Selection::setShared(Selection* selection) {
+    sharedSelection = selection;
+}
 
 void Selection::setUrls(const QSet<QUrl>& urls) {
     urls_ = urls;

@@ -11,7 +11,7 @@ class Selection : public QObject {
     Q_OBJECT
     Q_PROPERTY(QSet<QUrl> urls READ urls WRITE setUrls NOTIFY urlsChanged)
 
-public:
+  public:
     // The only two modifier keys that matter to a click.
     enum Flag { Shift = 0x1, Command = 0x2 };
     Q_DECLARE_FLAGS(Flags, Flag)
@@ -34,10 +34,10 @@ public:
     QList<QUrl> targets(const QUrl& url) const;
     void clear();
 
-Q_SIGNALS:
+  Q_SIGNALS:
     void urlsChanged();
 
-private:
+  private:
     QSet<QUrl> urls_;
     std::optional<QUrl> anchor_;
     QList<QUrl> order_;

@@ -2,10 +2,10 @@
 
 #include <QHash>
 
-#include "core/previews/durations.h"
 #include "core/library/folder_watch.h"
-#include "core/settings/settings_store.h"
+#include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
+#include "core/settings/settings_store.h"
 
 namespace {
 

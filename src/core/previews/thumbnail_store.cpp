@@ -15,8 +15,8 @@
 #include <array>
 
 #include "core/media/media_log.h"
-#include "core/previews/png_writer.h"
 #include "core/media/preview_size.h"
+#include "core/previews/png_writer.h"
 
 namespace {
 

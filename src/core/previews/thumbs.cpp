@@ -14,18 +14,18 @@
 #include <memory>
 
 #include "core/library/file_stamp.h"
+#include "core/library/shot.h"
 #include "core/media/decode_buffers.h"
 #include "core/media/ffmpeg_library.h"
 #include "core/media/heif_library.h"
-#include "core/previews/idle_lane.h"
 #include "core/media/image_preview.h"
 #include "core/media/movie_frame.h"
 #include "core/media/preview_size.h"
-#include "core/previews/request_queue.h"
+#include "core/previews/idle_lane.h"
 #include "core/previews/preview_memory.h"
-#include "core/previews/worker_pool.h"
-#include "core/library/shot.h"
+#include "core/previews/request_queue.h"
 #include "core/previews/thumbnail_store.h"
+#include "core/previews/worker_pool.h"
 
 namespace {
 

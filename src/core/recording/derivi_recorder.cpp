@@ -7,9 +7,9 @@
 #include <QFileInfo>
 #include <csignal>
 
+#include "core/library/shot_library.h"
 #include "core/previews/durations.h"
 #include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
 
 namespace {
 Recorder* sharedRecorder = nullptr;

@@ -15,9 +15,9 @@
 #include <QUuid>
 #include <QtConcurrent>
 
+#include "core/settings/user_defaults.h"
 #include "core/update/update_feed.h"
 #include "core/update/update_installer.h"
-#include "core/settings/user_defaults.h"
 
 // Off by default; QT_LOGGING_RULES="zivozorid.update=true" follows an update attempt.
 Q_LOGGING_CATEGORY(lcUpdate, "zivozorid.update", QtWarningMsg)

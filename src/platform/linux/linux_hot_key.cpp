@@ -3,9 +3,9 @@
 #include <QGuiApplication>
 
 #include "core/settings/hot_key_backend.h"
+#include "platform/linux/freedesktop/xdg_autostart.h"
 #include "platform/linux/portal/portal_hot_key.h"
 #include "platform/linux/x11/x11_hot_key.h"
-#include "platform/linux/freedesktop/xdg_autostart.h"
 #include "platform/platform.h"
 
 std::unique_ptr<HotKeyBackend> Platform::makeHotKeyBackend() {

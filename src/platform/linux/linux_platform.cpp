@@ -1,8 +1,8 @@
 #include "core/update/bundle_info.h"
-#include "platform/linux/inotify/inotify_watch.h"
 #include "platform/linux/freedesktop/linux_screenshot_prefs.h"
-#include "platform/linux/update/linux_update_installer.h"
 #include "platform/linux/freedesktop/linux_workspace.h"
+#include "platform/linux/inotify/inotify_watch.h"
+#include "platform/linux/update/linux_update_installer.h"
 #include "platform/linux/x11/x11grab_tool.h"
 #include "platform/platform.h"
 

@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "core/previews/durations.h"
 #include "core/library/shot.h"
+#include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "core/settings/login_item.h"
 #include "core/settings/screenshot_prefs.h"
 #include "core/settings/settings_store.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/settings/form_section.h"
+#include "ui/widgets/elided_label.h"
 
 namespace {
 

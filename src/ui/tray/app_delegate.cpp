@@ -12,16 +12,16 @@
 #include <QUrl>
 #include <cmath>
 
+#include "core/library/shot_library.h"
 #include "core/recording/derivi_recorder.h"
 #include "core/settings/hot_key.h"
 #include "core/settings/settings_store.h"
-#include "core/library/shot_library.h"
 #include "core/update/updater.h"
 #include "platform/platform.h"
-#include "ui/panel/browser_panel.h"
-#include "ui/tray/closure_menu_item.h"
 #include "ui/files/file_drag.h"
+#include "ui/panel/browser_panel.h"
 #include "ui/settings/settings_window.h"
+#include "ui/tray/closure_menu_item.h"
 #include "ui/tray/status_item.h"
 
 // Why the panel shows and hides: QT_LOGGING_RULES=zivozorid.panel.debug=true
