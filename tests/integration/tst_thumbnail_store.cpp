@@ -81,7 +81,7 @@ int mode(const QString& path) {
 
 }  // namespace
 
-class TstThumbnailCache : public QObject {
+class TstThumbnailStore : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir_;
@@ -479,5 +479,5 @@ class TstThumbnailCache : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TstThumbnailCache)
+QTEST_GUILESS_MAIN(TstThumbnailStore)
 #include "tst_thumbnail_store.moc"
