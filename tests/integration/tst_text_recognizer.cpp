@@ -178,7 +178,9 @@ class TstTextRecognizer : public QObject {
 
     // Giving up is asked between words and ends the picture there.
     void cancelled() {
-        const QImage image = TextPicture::make({2880, 1800}, 2, 2);
+        // A full page: preparing the picture costs the same in both runs, and under the
+        // sanitizers it is a large share of a short page.
+        const QImage image = TextPicture::make({2880, 1800}, 2, 5);
         // CPU time, not the clock: on a busy machine a run may wait for a CPU any time.
         const qint64 start = cpuMs();
         QVERIFY(recognizer_.recognize(image).text.contains(QStringLiteral("Invoice")));
