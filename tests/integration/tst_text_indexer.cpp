@@ -10,7 +10,6 @@
 
 #include <sched.h>
 #include <sys/syscall.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "core/library/shot_library.h"
@@ -20,6 +19,7 @@
 #include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
 #include "platform/platform.h"
+#include "support/cpu_time.h"
 #include "support/fixed_prefs.h"
 #include "support/shot_files.h"
 #include "support/text_picture.h"
@@ -139,12 +139,6 @@ bool readsUntil(const std::function<bool()>& done, int cpuMs = kReadCpuMs) {
         last = now;
     }
     return true;
-}
-
-qint64 processCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Whether the thread takes no CPU time over `ms`.

@@ -1,7 +1,5 @@
 // Text recognition with the real libtesseract and the system's Korean and
 // English data, on pictures painted at test time.
-#include <time.h>
-
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -10,15 +8,8 @@
 
 #include "core/media/decode_limit.h"
 #include "core/text/text_recognizer.h"
+#include "support/cpu_time.h"
 #include "support/text_picture.h"
-
-namespace {
-qint64 cpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-}  // namespace
 
 class TstTextRecognizer : public QObject {
     Q_OBJECT
@@ -182,13 +173,13 @@ class TstTextRecognizer : public QObject {
         // sanitizers it is a large share of a short page.
         const QImage image = TextPicture::make({2880, 1800}, 2, 5);
         // CPU time, not the clock: on a busy machine a run may wait for a CPU any time.
-        const qint64 start = cpuMs();
+        const qint64 start = processCpuMs();
         QVERIFY(recognizer_.recognize(image).text.contains(QStringLiteral("Invoice")));
-        const qint64 whole = cpuMs() - start;
+        const qint64 whole = processCpuMs() - start;
         int asked = 0;
         const TextRecognizer::Result result =
             recognizer_.recognize(image, [&asked] { return ++asked < 3; });
-        const qint64 cut = cpuMs() - start - whole;
+        const qint64 cut = processCpuMs() - start - whole;
         QCOMPARE(result.outcome, TextRecognizer::Outcome::Cancelled);
         QCOMPARE(asked, 3);
         QCOMPARE(result.text, QString());
