@@ -89,11 +89,12 @@ class TstUpdateReplace : public QObject {
         running.kill();
         QVERIFY(running.waitForFinished());
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(marker), 20000);
+        // The shell creates the marker before echo writes to it: wait for the line itself.
+        const QByteArray which = newExists ? "new" : "old";
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(marker), which + "\n", 20000);
         QTRY_COMPARE_WITH_TIMEOUT(
             QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList{QFileInfo(installed).fileName()}, 20000);
-        const QByteArray which = newExists ? "new" : "old";
         QCOMPARE(fileBytes(marker), which + "\n");
         QCOMPARE(fileBytes(installed + QStringLiteral("/data")), "#!/bin/sh\n" + which + " data\n");
         QVERIFY(QFileInfo(installed + QStringLiteral("/bin/zivozorid")).isExecutable());
