@@ -39,25 +39,18 @@ class StandInPortal : public QDBusVirtualObject {
             bus_.send(m.createReply());
         } else if (m.member() == u"CreateSession") {
             const QVariantMap options = qdbus_cast<QVariantMap>(m.arguments().at(0));
-            const QString session =
-                kPath + QStringLiteral("/session/%1/%2")
-                            .arg(sender, options.value("session_handle_token").toString());
-            respond(m, sender, options, {{QStringLiteral("session_handle"), session}});
+            const QString token = options.value("session_handle_token").toString();
+            const QString session = kPath + QStringLiteral("/session/%1/%2").arg(sender, token);
+            QVariantMap results{{QStringLiteral("session_handle"), session}};
+            const QMutexLocker lock(&mutex_);
+            created_ << token + u' ' + triggers(options.value("shortcuts")).join(u',');
+            // KDE's backend binds what the session brings and answers with the list.
+            if (bindsOnCreate_) results.insert(QStringLiteral("shortcuts"), QStringList{"toggle"});
+            respond(m, sender, options, results);
         } else if (m.member() == u"BindShortcuts") {
             const QString session = qdbus_cast<QDBusObjectPath>(m.arguments().at(0)).path();
-            const QDBusArgument list = m.arguments().at(1).value<QDBusArgument>();
-            list.beginArray();
             const QMutexLocker lock(&mutex_);
-            while (!list.atEnd()) {
-                QString id;
-                QVariantMap properties;
-                list.beginStructure();
-                list >> id >> properties;
-                list.endStructure();
-                bound_ << session + u' ' + id + u' ' +
-                              properties.value(QStringLiteral("preferred_trigger")).toString();
-            }
-            list.endArray();
+            for (const QString& t : triggers(m.arguments().at(1))) bound_ << session + u' ' + t;
             respond(m, sender, qdbus_cast<QVariantMap>(m.arguments().at(3)), {});
         } else {
             return false;
@@ -73,6 +66,19 @@ class StandInPortal : public QDBusVirtualObject {
         bus_.send(signal);
     }
 
+    void setBindsOnCreate(bool on) {
+        const QMutexLocker lock(&mutex_);
+        bindsOnCreate_ = on;
+    }
+    void setResponseDelay(int ms) {
+        const QMutexLocker lock(&mutex_);
+        delay_ = ms;
+    }
+    // "token id trigger,…", one for each session asked for.
+    QStringList created() const {
+        const QMutexLocker lock(&mutex_);
+        return created_;
+    }
     // "session id trigger", one for each binding asked for.
     QStringList bound() const {
         const QMutexLocker lock(&mutex_);
@@ -84,6 +90,23 @@ class StandInPortal : public QDBusVirtualObject {
     }
 
   private:
+    // "id trigger" of each shortcut in an a(sa{sv}) argument.
+    static QStringList triggers(const QVariant& value) {
+        QStringList out;
+        const QDBusArgument list = value.value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            QString id;
+            QVariantMap properties;
+            list.beginStructure();
+            list >> id >> properties;
+            list.endStructure();
+            out << id + u' ' + properties.value(QStringLiteral("preferred_trigger")).toString();
+        }
+        list.endArray();
+        return out;
+    }
+
     // The request object's answer comes after the call's reply, as a real portal's does.
     void respond(const QDBusMessage& m, const QString& sender, const QVariantMap& options,
                  const QVariantMap& results) {
@@ -91,7 +114,7 @@ class StandInPortal : public QDBusVirtualObject {
             kPath +
             QStringLiteral("/request/%1/%2").arg(sender, options.value("handle_token").toString());
         bus_.send(m.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QTimer::singleShot(0, [bus = bus_, request, results]() mutable {
+        QTimer::singleShot(delay_, [bus = bus_, request, results]() mutable {
             QDBusMessage signal = QDBusMessage::createSignal(
                 request, QStringLiteral("org.freedesktop.portal.Request"),
                 QStringLiteral("Response"));
@@ -102,8 +125,11 @@ class StandInPortal : public QDBusVirtualObject {
 
     QDBusConnection bus_;
     mutable QMutex mutex_;
+    QStringList created_;
     QStringList bound_;
     QStringList closed_;
+    bool bindsOnCreate_ = false;
+    int delay_ = 0;
 };
 
 }  // namespace
@@ -180,7 +206,57 @@ class TstPortalHotKey : public QObject {
         QCOMPARE(p.closed().last(), second.at(0));
     }
 
+    // The session brings the shortcut, under a token of the key's own, so the desktop keeps
+    // one binding per key across launches; a backend that binds it from there (KDE's of
+    // this era) is not asked again, which would open its settings at every launch.
+    void sessionBringsTheShortcut_data() {
+        QTest::addColumn<bool>("bindsOnCreate");
+        QTest::newRow("binds on request") << false;
+        QTest::newRow("binds with the session") << true;
+    }
+    void sessionBringsTheShortcut() {
+        QFETCH(bool, bindsOnCreate);
+        StandInPortal& p = portal();
+        p.setBindsOnCreate(bindsOnCreate);
+        const qsizetype created = p.created().size(), bound = p.bound().size();
+        HotKey hotKey(std::make_unique<PortalHotKey>(bus(QStringLiteral("app"))));
+        int presses = 0;
+        hotKey.action = [&presses] { ++presses; };
+        hotKey.registerKey(QStringLiteral("ctrl+opt+return"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.created().size(), created + 1, 10000);
+        QCOMPARE(p.created().last(),
+                 QStringLiteral("zivozorid_CTRL_ALT_Return toggle CTRL+ALT+Return"));
+        const QString session = sessionPath(QStringLiteral("zivozorid_CTRL_ALT_Return"));
+        p.activate(session, QStringLiteral("toggle"));
+        QTRY_COMPARE_WITH_TIMEOUT(presses, 1, 10000);
+        // A call on the same connection comes after any binding asked for before it.
+        QVERIFY(PortalHotKey::isOffered(bus(QStringLiteral("app"))));
+        QCOMPARE(p.bound().size(), bound + (bindsOnCreate ? 0 : 1));
+        hotKey.unregister();
+        QTRY_VERIFY_WITH_TIMEOUT(p.closed().contains(session), 10000);
+        p.setBindsOnCreate(false);
+    }
+
+    // Let go while the portal is still creating the session: the session it then makes is
+    // closed, or it would keep the key from every other program.
+    void ungrabWhileAsking() {
+        StandInPortal& p = portal();
+        p.setResponseDelay(1000);
+        const qsizetype created = p.created().size();
+        HotKey hotKey(std::make_unique<PortalHotKey>(bus(QStringLiteral("app"))));
+        hotKey.registerKey(QStringLiteral("shift+7"));
+        QTRY_COMPARE_WITH_TIMEOUT(p.created().size(), created + 1, 10000);
+        hotKey.unregister();
+        p.setResponseDelay(0);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            p.closed().contains(sessionPath(QStringLiteral("zivozorid_SHIFT_7"))), 10000);
+    }
+
   private:
+    QString sessionPath(const QString& token) {
+        const QString sender = bus(QStringLiteral("app")).baseService().mid(1).replace(u'.', u'_');
+        return kPath + QStringLiteral("/session/%1/%2").arg(sender, token);
+    }
     QDBusConnection bus(const QString& name) {
         return QDBusConnection::connectToBus(bus_.address(), name);
     }

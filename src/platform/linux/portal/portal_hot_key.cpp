@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
 #include <QDBusReply>
 #include <QDBusVariant>
 
@@ -131,41 +132,81 @@ void PortalHotKey::request(const QString& method, QList<QVariant> args, QVariant
     bus_.asyncCall(call);
 }
 
+QString PortalHotKey::sessionToken(const QString& trigger) {
+    QString token = QStringLiteral("zivozorid_");
+    for (const QChar c : trigger)
+        token += c.isLetterOrNumber() && c.unicode() < 0x80 ? c : QChar(u'_');
+    return token;
+}
+
 bool PortalHotKey::grab(quint32 keyCode, quint32 modifiers) {
     ungrab();
     const quint64 generation = ++generation_;
     const QString wanted = trigger(keyCode, modifiers);
-    QVariantMap options{
-        {QStringLiteral("session_handle_token"), QStringLiteral("zivozorid%1").arg(generation)}};
-    request(QStringLiteral("CreateSession"), {}, options,
-            [this, generation, wanted](uint code, const QVariantMap& results) {
-                if (code != 0 || generation != generation_) return;
-                const QVariant handle = results.value(QStringLiteral("session_handle"));
-                session_ = handle.canConvert<QDBusObjectPath>()
-                               ? handle.value<QDBusObjectPath>().path()
-                               : handle.toString();
-                if (!session_.isEmpty()) bind(wanted);
-            });
+    // The same key reuses the same session path: ask only once the portal has closed
+    // the previous session, or it may still hold that path.
+    if (closing_) {
+        auto* watcher = new QDBusPendingCallWatcher(*closing_, this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this,
+                [this, watcher, generation, wanted] {
+                    watcher->deleteLater();
+                    if (generation == generation_) createSession(generation, wanted);
+                });
+        return true;
+    }
+    createSession(generation, wanted);
     return true;
 }
 
+void PortalHotKey::createSession(quint64 generation, const QString& wanted) {
+    // KDE's backend of this era binds only the shortcuts handed over with the session and
+    // names its key-binding component after the session token: a token of the key's own
+    // keeps that binding (and the user's edits of it) from one launch to the next.
+    QVariantMap options{{QStringLiteral("session_handle_token"), sessionToken(wanted)},
+                        {QStringLiteral("shortcuts"), shortcuts(wanted)}};
+    request(QStringLiteral("CreateSession"), {}, options,
+            [this, generation, wanted](uint code, const QVariantMap& results) {
+                if (code != 0) return;
+                const QVariant handle = results.value(QStringLiteral("session_handle"));
+                const QString session = handle.canConvert<QDBusObjectPath>()
+                                            ? handle.value<QDBusObjectPath>().path()
+                                            : handle.toString();
+                if (session.isEmpty()) return;
+                if (generation != generation_) {
+                    // Ungrabbed while asking: a session left open would keep the key taken.
+                    close(session);
+                    return;
+                }
+                session_ = session;
+                // Binding again would send a KDE user to the system settings at every launch.
+                if (!results.contains(QStringLiteral("shortcuts"))) bind(wanted);
+            });
+}
+
+QVariant PortalHotKey::shortcuts(const QString& wanted) {
+    const QList<Shortcut> list{{kShortcutId,
+                                {{QStringLiteral("description"), QStringLiteral("창 열기")},
+                                 {QStringLiteral("preferred_trigger"), wanted}}}};
+    return QVariant::fromValue(list);
+}
+
 void PortalHotKey::bind(const QString& wanted) {
-    const QList<Shortcut> shortcuts{{kShortcutId,
-                                     {{QStringLiteral("description"), QStringLiteral("창 열기")},
-                                      {QStringLiteral("preferred_trigger"), wanted}}}};
-    request(
-        QStringLiteral("BindShortcuts"),
-        {QVariant::fromValue(QDBusObjectPath(session_)), QVariant::fromValue(shortcuts), QString()},
-        {}, nullptr);
+    request(QStringLiteral("BindShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(session_)), shortcuts(wanted), QString()}, {},
+            nullptr);
 }
 
 void PortalHotKey::ungrab() {
     ++generation_;
     if (session_.isEmpty()) return;
-    bus_.asyncCall(QDBusMessage::createMethodCall(kService, session_,
-                                                  QStringLiteral("org.freedesktop.portal.Session"),
-                                                  QStringLiteral("Close")));
+    close(session_);
     session_.clear();
+}
+
+void PortalHotKey::close(const QString& session) {
+    closing_ = bus_.asyncCall(QDBusMessage::createMethodCall(
+        kService, session, QStringLiteral("org.freedesktop.portal.Session"),
+        QStringLiteral("Close")));
 }
 
 void PortalHotKey::activated(const QDBusObjectPath& session, const QString& id, qulonglong,

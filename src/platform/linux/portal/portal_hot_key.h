@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QObject>
 
 #include "core/settings/hot_key_backend.h"
+
+#include <optional>
 
 class QDBusObjectPath;
 
@@ -23,6 +26,8 @@ class PortalHotKey : public QObject, public HotKeyBackend {
     static bool isOffered(const QDBusConnection& bus);
     // The table's key and mask as a trigger of the XDG shortcuts form ("ALT+LOGO+s").
     static QString trigger(quint32 keyCode, quint32 modifiers);
+    // The session's token for a trigger: the same key, the same token, every launch.
+    static QString sessionToken(const QString& trigger);
 
     QString unavailableReason() const override { return {}; }
     bool grab(quint32 keyCode, quint32 modifiers) override;
@@ -35,11 +40,16 @@ class PortalHotKey : public QObject, public HotKeyBackend {
   private:
     using Done = std::function<void(uint response, const QVariantMap& results)>;
     void request(const QString& method, QList<QVariant> args, QVariantMap options, Done done);
+    void createSession(quint64 generation, const QString& trigger);
     void bind(const QString& trigger);
+    void close(const QString& session);
+    static QVariant shortcuts(const QString& trigger);
 
     QDBusConnection bus_;
     QString session_;
     // Answers to an earlier grab arrive late; only the latest grab's count.
     quint64 generation_ = 0;
+    // The latest Close asked for, until the portal answers it.
+    std::optional<QDBusPendingCall> closing_;
     int token_ = 0;
 };
