@@ -4,6 +4,7 @@
 
 #include "core/settings/hot_key_backend.h"
 #include "platform/linux/freedesktop/xdg_autostart.h"
+#include "platform/linux/portal/portal_backends.h"
 #include "platform/linux/portal/portal_hot_key.h"
 #include "platform/linux/x11/x11_hot_key.h"
 #include "platform/platform.h"
@@ -16,7 +17,9 @@ std::unique_ptr<HotKeyBackend> Platform::makeHotKeyBackend() {
             return std::make_unique<X11HotKey>(c);
     }
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
-        if (PortalHotKey::isOffered(QDBusConnection::sessionBus()))
+        if (PortalHotKey::isOffered(QDBusConnection::sessionBus()) &&
+            PortalBackends::desktopOwnOffers(
+                QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")))
             return std::make_unique<PortalHotKey>();
         return std::make_unique<NullHotKeyBackend>(
             QStringLiteral("이 데스크톱에서는 앱이 전역 단축키를 잡을 수 없어요."));
