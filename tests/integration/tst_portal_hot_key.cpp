@@ -229,8 +229,12 @@ class TstPortalHotKey : public QObject {
         const QString session = sessionPath(QStringLiteral("zivozorid_CTRL_ALT_Return"));
         p.activate(session, QStringLiteral("toggle"));
         QTRY_COMPARE_WITH_TIMEOUT(presses, 1, 10000);
-        // A call on the same connection comes after any binding asked for before it.
-        QVERIFY(PortalHotKey::isOffered(bus(QStringLiteral("app"))));
+        // A call on the same connection reaches the portal after any binding asked for before.
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"));
+        get << kInterface << QStringLiteral("version");
+        QCOMPARE(bus(QStringLiteral("app")).call(get).type(), QDBusMessage::ReplyMessage);
         QCOMPARE(p.bound().size(), bound + (bindsOnCreate ? 0 : 1));
         hotKey.unregister();
         QTRY_VERIFY_WITH_TIMEOUT(p.closed().contains(session), 10000);

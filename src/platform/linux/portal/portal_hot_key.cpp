@@ -1,6 +1,7 @@
 #include "platform/linux/portal/portal_hot_key.h"
 
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
@@ -97,11 +98,14 @@ PortalHotKey::~PortalHotKey() {
 
 bool PortalHotKey::isOffered(const QDBusConnection& bus) {
     if (!bus.isConnected()) return false;
-    QDBusMessage get = QDBusMessage::createMethodCall(
-        kService, kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-    get << kInterface << QStringLiteral("version");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, 2000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // Not asked for the interface itself: at login the bus is still starting the portal,
+    // which took longer than any wait the launch can afford, and left the session without
+    // a key. Which interfaces it will have, its backends' files tell.
+    const QDBusConnectionInterface* names = bus.interface();
+    if (!names) return false;
+    if (names->isServiceRegistered(kService)) return true;
+    const QDBusReply<QStringList> activatable = names->activatableServiceNames();
+    return activatable.isValid() && activatable.value().contains(kService);
 }
 
 QString PortalHotKey::trigger(quint32 keyCode, quint32 modifiers) {

@@ -22,7 +22,8 @@ class PortalHotKey : public QObject, public HotKeyBackend {
     explicit PortalHotKey(QDBusConnection bus = QDBusConnection::sessionBus());
     ~PortalHotKey() override;
 
-    // Whether the session's portal has the interface; asks it, briefly, once.
+    // Whether the session has a desktop portal, running or startable; whether it offers
+    // the interface is for the backends' files to say (PortalBackends).
     static bool isOffered(const QDBusConnection& bus);
     // The table's key and mask as a trigger of the XDG shortcuts form ("ALT+LOGO+s").
     static QString trigger(quint32 keyCode, quint32 modifiers);
