@@ -83,8 +83,8 @@ class Session(dbus.service.Object):
         note("Close")
         self.stop()
 
-    @dbus.service.signal(SESSION, signature="a{sv}")
-    def Closed(self, details):
+    @dbus.service.signal(SESSION, signature="")
+    def Closed(self):
         pass
 
     def stop(self):
@@ -108,8 +108,9 @@ class Backend(dbus.service.Object):
         if mode() == "end":
             for s in list(self.sessions.values()):
                 note("End")
+                # Told before it goes: a removed object sends nothing.
+                s.Closed()
                 s.stop()
-                s.Closed({})
             with open(os.environ["SCREENCAST_MODE"], "w") as f:
                 f.write("grant")
         return True

@@ -126,9 +126,11 @@ class PortalBed {
         auto p = std::make_unique<QProcess>();
         p->setProcessEnvironment(env_);
         p->setStandardOutputFile(QProcess::nullDevice());
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Their complaints about a desktop without a camera or realtime kit, only on request.
         if (qEnvironmentVariableIsEmpty("ZZ_PORTAL_VERBOSE"))
             p->setStandardErrorFile(QProcess::nullDevice());
+        else
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(program, args);
         QVERIFY2(p->waitForStarted(), qPrintable(program + ": " + p->errorString()));
         procs_.push_back(std::move(p));
