@@ -23,6 +23,10 @@ Recorder::Recorder(Settings& settings, Library& library, CaptureTool& tool, Pick
       tool_(tool),
       pickArea_(std::move(pickArea)) {
     began_.start();
+    QPointer<Recorder> self(this);
+    tool_.checkAvailable([self](const QString& reason) {
+        if (self) self->setUnavailable(reason);
+    });
 }
 
 Recorder::~Recorder() {
@@ -39,6 +43,7 @@ Recorder::~Recorder() {
     }
     finishFile(ended && movieFinished(process->exitCode(), process->exitStatus()));
     delete process;
+    tool_.release();
 }
 
 Recorder& Recorder::shared() {
@@ -72,21 +77,44 @@ void Recorder::startArea() {
 }
 
 void Recorder::begin(const std::optional<QRectF>& rect) {
-    if (isRecording_) return;
+    if (isRecording_ || preparing_ || !unavailableReason_.isEmpty()) return;
+    preparing_ = true;
+    QPointer<Recorder> self(this);
+    tool_.prepare(
+        settings_.screenCastToken(),
+        [self, rect](const CapturePreparation& p) {
+            if (self) self->prepared(p, rect);
+        },
+        [self] {
+            if (self) self->streamEnded();
+        });
+}
+
+void Recorder::prepared(const CapturePreparation& p, const std::optional<QRectF>& rect) {
+    preparing_ = false;
+    if (!p.restoreToken.isEmpty()) settings_.setScreenCastToken(p.restoreToken);
+    if (p.outcome == CapturePreparation::Outcome::Ready && launch(rect)) return;
+    tool_.release();
+    if (p.outcome == CapturePreparation::Outcome::Refused) setUnavailable(p.reason);
+}
+
+bool Recorder::launch(const std::optional<QRectF>& rect) {
     std::optional<CaptureCommand> command =
         tool_.command(rect, outputPath(settings_.folder(), QDateTime::currentDateTime()));
-    if (!command || command->program.isEmpty()) return;
+    if (!command || command->program.isEmpty()) return false;
 
     auto* process = new QProcess(this);
     process->setProgram(command->program);
     process->setArguments(command->arguments);
+    if (!command->workingDirectory.isEmpty())
+        process->setWorkingDirectory(command->workingDirectory);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     if (command->childSetup) process->setChildProcessModifier(command->childSetup);
     process->start(QIODevice::WriteOnly);
     if (!process->waitForStarted()) {
         delete process;
-        return;
+        return false;
     }
     QPointer<Recorder> self(this);
     connect(process, &QProcess::finished, this,
@@ -97,6 +125,7 @@ void Recorder::begin(const std::optional<QRectF>& rect) {
     proc_ = process;
     command_ = std::move(command);
     interrupted_ = false;
+    streamGone_ = false;
     began_.start();
     elapsed_ = 0;
     Q_EMIT elapsedChanged(elapsed_);
@@ -106,6 +135,13 @@ void Recorder::begin(const std::optional<QRectF>& rect) {
     timer_->setInterval(kTickMs);
     connect(timer_, &QTimer::timeout, this, &Recorder::tick);
     timer_->start();
+    return true;
+}
+
+void Recorder::setUnavailable(const QString& reason) {
+    if (reason == unavailableReason_) return;
+    unavailableReason_ = reason;
+    Q_EMIT unavailableReasonChanged(unavailableReason_);
 }
 
 void Recorder::tick() {
@@ -134,6 +170,24 @@ void Recorder::stop() {
     });
 }
 
+void Recorder::streamEnded() {
+    if (!proc_) return;
+    interrupt();
+    QProcess* process = proc_;
+    QPointer<Recorder> self(this);
+    QTimer::singleShot(kSecondInterruptMs, Qt::PreciseTimer, process, [self, process] {
+        if (!self || process->state() != QProcess::Running) return;
+        // Nothing more will come, and a tool may wait for it for ever: one whose
+        // movie plays as far as it got is ended, any other is asked once more.
+        if (self->command_ && self->command_->playableWhenKilled) {
+            self->streamGone_ = true;
+            process->kill();
+        } else {
+            ::kill(process->processId(), SIGINT);
+        }
+    });
+}
+
 void Recorder::finishNow(int timeoutMs) {
     if (!proc_) return;
     QPointer<QProcess> process = proc_;
@@ -159,12 +213,14 @@ void Recorder::terminated(QProcess* process, int exitCode, QProcess::ExitStatus 
     // Named before anyone hears of the end, so the movie is there when they look.
     finishFile(movieFinished(exitCode, status));
     command_.reset();
+    tool_.release();
     isRecording_ = false;
     Q_EMIT isRecordingChanged(isRecording_);
     library_.rescan(false);
 }
 
 bool Recorder::movieFinished(int exitCode, QProcess::ExitStatus status) const {
+    if (streamGone_ && command_->playableWhenKilled) return true;
     return status == QProcess::NormalExit &&
            (exitCode == 0 || (interrupted_ && command_->interruptedStatuses.contains(exitCode)));
 }

@@ -20,6 +20,7 @@ class Recorder : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isRecording READ isRecording NOTIFY isRecordingChanged)
     Q_PROPERTY(qint64 elapsed READ elapsed NOTIFY elapsedChanged)
+    Q_PROPERTY(QString unavailableReason READ unavailableReason NOTIFY unavailableReasonChanged)
 
   public:
     static constexpr int kTickMs = 500;
@@ -43,6 +44,9 @@ class Recorder : public QObject {
     bool isRecording() const { return isRecording_; }
     qint64 elapsed() const { return elapsed_; }
     QString elapsedText() const;
+    // Why recording cannot start here (no way to record, or the desktop refused), in
+    // words for the user; empty while it can.
+    const QString& unavailableReason() const { return unavailableReason_; }
 
     void startFull();
     void startArea();
@@ -58,9 +62,14 @@ class Recorder : public QObject {
   Q_SIGNALS:
     void isRecordingChanged(bool isRecording);
     void elapsedChanged(qint64 elapsed);
+    void unavailableReasonChanged(const QString& reason);
 
   private:
     void begin(const std::optional<QRectF>& rect);
+    void prepared(const CapturePreparation& preparation, const std::optional<QRectF>& rect);
+    bool launch(const std::optional<QRectF>& rect);
+    void streamEnded();
+    void setUnavailable(const QString& reason);
     void tick();
     void terminated(QProcess* process, int exitCode, QProcess::ExitStatus status);
     void interrupt();
@@ -80,4 +89,9 @@ class Recorder : public QObject {
     QElapsedTimer began_;
     std::optional<CaptureCommand> command_;
     bool interrupted_ = false;
+    // The tool is asking the desktop; no second request goes out meanwhile.
+    bool preparing_ = false;
+    // What was being recorded stopped on its own and the tool had to be ended.
+    bool streamGone_ = false;
+    QString unavailableReason_;
 };

@@ -12,6 +12,7 @@ const QString kColumns = QStringLiteral("columns");
 const QString kVideoColumns = QStringLiteral("videoColumns");
 const QString kHotKey = QStringLiteral("hotKey");
 const QString kSearchText = QStringLiteral("searchText");
+const QString kScreenCastToken = QStringLiteral("screenCastToken");
 
 void store(UserDefaults& d, const QString& key, const QString& value) {
     d.setString(key, value);
@@ -33,6 +34,7 @@ Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
     videoColumns_ = d_.integer(kVideoColumns).value_or(kDefaultColumns);
     hotKey_ = d_.string(kHotKey).value_or(kDefaultHotKey);
     searchText_ = d_.boolean(kSearchText).value_or(false);
+    screenCastToken_ = d_.string(kScreenCastToken).value_or(QString());
 
     // Paths with Korean names may come precomposed from one side and decomposed from the other.
     const QString systemFolder = system_.systemDerivishotFolder();
@@ -79,6 +81,12 @@ void Settings::setHotKey(const QString& text) {
 
 void Settings::setSearchText(bool on) {
     assign(searchText_, on, kSearchText, &Settings::searchTextChanged);
+}
+
+void Settings::setScreenCastToken(const QString& token) {
+    if (token == screenCastToken_) return;
+    screenCastToken_ = token;
+    store(d_, kScreenCastToken, screenCastToken_);
 }
 
 template <typename T>

@@ -44,6 +44,9 @@ class Settings : public QObject {
     const QString& hotKey() const { return hotKey_; }
     // Whether the words in pictures are recognised and searched too.
     bool searchText() const { return searchText_; }
+    // The screen-recording permission the desktop granted to keep, so the next
+    // recording does not ask again; empty when none. Drives nothing shown.
+    const QString& screenCastToken() const { return screenCastToken_; }
 
     void setFolder(const QString& folder);
     void setIncludeSubfolders(bool on);
@@ -51,6 +54,7 @@ class Settings : public QObject {
     void setVideoColumns(qint64 n);
     void setHotKey(const QString& text);
     void setSearchText(bool on);
+    void setScreenCastToken(const QString& token);
 
     QString folderName() const;
     static QString folderName(const QString& path);
@@ -81,4 +85,5 @@ class Settings : public QObject {
     qint64 videoColumns_ = kDefaultColumns;
     QString hotKey_;
     bool searchText_ = false;
+    QString screenCastToken_;
 };

@@ -1,6 +1,7 @@
 #include "core/update/bundle_info.h"
 #include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 #include "platform/linux/freedesktop/linux_workspace.h"
+#include "platform/linux/gstreamer/gst_pipewire_tool.h"
 #include "platform/linux/inotify/inotify_watch.h"
 #include "platform/linux/update/linux_update_installer.h"
 #include "platform/linux/x11/x11grab_tool.h"
@@ -27,7 +28,12 @@ QString Platform::revealTitle() {
     return QStringLiteral("파일 관리자에서 보기");
 }
 
+// In a Wayland session the X server, if any, is XWayland, whose root window is
+// empty: only the compositor, through the portal, can show the screen.
 std::unique_ptr<CaptureTool> Platform::makeCaptureTool() {
+    if (qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland") ||
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return std::make_unique<GstPipewireTool>();
     return std::make_unique<X11GrabTool>();
 }
 

@@ -45,10 +45,19 @@ void close() {
     QObject::disconnect(screensGone);
 }
 
+// A Wayland client cannot place a window; a full-screen one on its output is
+// what every compositor grants.
+bool placedByCompositor() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void showAll() {
     for (const QPointer<AreaView>& w : std::as_const(windowList)) {
         if (!w) continue;
-        w->show();
+        if (placedByCompositor())
+            w->showFullScreen();
+        else
+            w->show();
         w->raise();
     }
     if (!windowList.isEmpty() && windowList.first()) {
@@ -67,7 +76,9 @@ void AreaPicker::pick(Completion completion) {
     done = std::move(completion);
     const bool seeThrough = Platform::translucentWindows();
     for (QScreen* screen : screensPrimaryFirst()) {
-        windowList << new AreaView(screen->geometry());
+        auto* view = new AreaView(screen->geometry());
+        if (placedByCompositor()) view->setScreen(screen);
+        windowList << view;
     }
     // A screen unplugged under the overlay leaves a window with nowhere to be.
     screensGone = QObject::connect(qApp, &QGuiApplication::screenRemoved, qApp,
@@ -127,6 +138,7 @@ AreaView::AreaView(const QRect& screenGeometry)
     setCursor(Qt::CrossCursor);
     setWindowTitle(QStringLiteral("zivozorid area"));
     setGeometry(screenGeometry);
+    origin_ = screenGeometry.topLeft();
 }
 
 void AreaView::setBackdrop(QPixmap backdrop) {
@@ -176,7 +188,9 @@ void AreaView::mouseMoveEvent(QMouseEvent* event) {
 
 void AreaView::mouseReleaseEvent(QMouseEvent*) {
     if (rect_ && isWindow()) {
-        AreaPicker::finish(QRectF(mapToGlobal(rect_->topLeft()), rect_->size()));
+        // From the screen's corner, not the window's: a compositor may not say where
+        // it put the window, but it covers its screen.
+        AreaPicker::finish(QRectF(origin_ + rect_->topLeft(), rect_->size()));
         return;
     }
     AreaPicker::cancel();

@@ -58,4 +58,5 @@ class AreaView : public QWidget {
     std::optional<QPointF> start_;
     std::optional<QRectF> rect_;
     QPixmap backdrop_;
+    QPointF origin_;
 };

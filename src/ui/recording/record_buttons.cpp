@@ -100,6 +100,7 @@ RecordButtons::RecordButtons(Recorder& recorder, std::function<void()> onRecord,
     connect(stop_, &QAbstractButton::clicked, &recorder_, &Recorder::stop);
     connect(&recorder_, &Recorder::isRecordingChanged, this, &RecordButtons::refresh);
     connect(&recorder_, &Recorder::elapsedChanged, this, &RecordButtons::refresh);
+    connect(&recorder_, &Recorder::unavailableReasonChanged, this, &RecordButtons::refresh);
     refresh();
 }
 
@@ -108,6 +109,12 @@ void RecordButtons::refresh() {
     full_->setVisible(!recording);
     area_->setVisible(!recording);
     stop_->setVisible(recording);
+    // Where recording cannot work the buttons say why instead.
+    const QString& reason = recorder_.unavailableReason();
+    full_->setEnabled(reason.isEmpty());
+    area_->setEnabled(reason.isEmpty());
+    full_->setToolTip(reason.isEmpty() ? QStringLiteral("화면 기록") : reason);
+    area_->setToolTip(reason.isEmpty() ? QStringLiteral("영역 골라 기록") : reason);
     stop_->setText(recorder_.elapsedText());
     stop_->updateGeometry();
     stop_->update();

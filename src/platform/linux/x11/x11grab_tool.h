@@ -6,13 +6,6 @@
 
 #include "core/recording/capture_tool.h"
 
-// One screen as Qt lays it out: its geometry in device-independent pixels and
-// the ratio of device pixels to them.
-struct CaptureScreen {
-    QRect geometry;
-    qreal ratio = 1.0;
-};
-
 // Records with `ffmpeg -f x11grab`: the pointer drawn, H.264 in a .mov, written
 // under a hidden name beside the movie and stopped with SIGINT, after which
 // ffmpeg finishes the file and exits with 255.
