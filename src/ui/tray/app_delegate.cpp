@@ -138,6 +138,7 @@ void AppDelegate::show() {
         placed_ = true;
     }
     panel_->show();
+    if (placer_) placer_->place(panel_->windowHandle(), panel_->geometry());
     Platform::keepOffTaskbar(panel_->windowHandle());
     panel_->raise();
     panel_->activateWindow();
@@ -213,9 +214,11 @@ void AppDelegate::outsidePress() {
 
 void AppDelegate::placeUnderIcon() {
     if (!panel_) return;
-    // Trays that speak StatusNotifierItem never tell where the icon is: the pointer,
-    // which has just clicked it, stands in.
+    // Trays that speak StatusNotifierItem never tell where the icon is: the tray's
+    // side of the screen, where the session tells it, or else the pointer, which has
+    // just clicked it, stands in.
     QRect icon = iconRect();
+    if (!icon.isValid() && placer_) icon = placer_->trayArea();
     if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
     QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();

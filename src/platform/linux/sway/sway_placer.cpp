@@ -1,0 +1,79 @@
+#include "platform/linux/sway/sway_placer.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QLoggingCategory>
+
+#include "platform/linux/sway/sway_ipc.h"
+#include "platform/linux/sway/sway_tree.h"
+
+Q_LOGGING_CATEGORY(lcSway, "zivozorid.sway", QtWarningMsg)
+
+SwayPlacer::SwayPlacer(QString socket) : socket_(std::move(socket)) {
+    connect(&events_, &QLocalSocket::readyRead, this, &SwayPlacer::read);
+    events_.connectToServer(socket_);
+    events_.write(SwayIpc::frame(SwayIpc::Subscribe, R"(["window"])"));
+}
+
+void SwayPlacer::place(QWindow* window, const QRect& frame) {
+    if (!window) return;
+    window->installEventFilter(this);
+    const auto known = mapped_.constFind(window->title());
+    if (known != mapped_.cend()) {
+        waiting_ = nullptr;
+        send(SwayTree::placeCommand(*known, frame.topLeft()));
+        return;
+    }
+    waiting_ = window;
+    frame_ = frame;
+}
+
+bool SwayPlacer::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide) {
+        if (auto* window = qobject_cast<QWindow*>(watched)) mapped_.remove(window->title());
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QRect SwayPlacer::trayArea() {
+    const std::optional<QByteArray> spaces =
+        SwayIpc::request(socket_, SwayIpc::GetWorkspaces, QByteArray());
+    const std::optional<QByteArray> outputs =
+        SwayIpc::request(socket_, SwayIpc::GetOutputs, QByteArray());
+    if (!spaces || !outputs) return {};
+    return SwayTree::trayArea(*spaces, *outputs);
+}
+
+void SwayPlacer::send(const QByteArray& command) {
+    qCDebug(lcSway) << "command" << command;
+    events_.write(SwayIpc::frame(SwayIpc::RunCommand, command));
+}
+
+void SwayPlacer::read() {
+    buffer_ += events_.readAll();
+    bool broken = false;
+    while (std::optional<SwayIpc::Message> m = SwayIpc::take(buffer_, &broken)) {
+        if (m->type == SwayIpc::RunCommand && !SwayTree::succeeded(m->payload))
+            qCWarning(lcSway) << "sway refused to place a window:" << m->payload;
+        if (m->type != SwayIpc::kWindowEvent) continue;
+        const std::optional<SwayTree::WindowChange> w =
+            SwayTree::ownWindow(m->payload, qint64(::getpid()), QGuiApplication::desktopFileName());
+        if (!w) continue;
+        if (w->change == QLatin1String("close")) {
+            mapped_.removeIf([&](const auto& entry) { return entry.value() == w->id; });
+            continue;
+        }
+        if (w->change != QLatin1String("new") && w->change != QLatin1String("title")) continue;
+        mapped_.removeIf([&](const auto& entry) { return entry.value() == w->id; });
+        mapped_.insert(w->title, w->id);
+        if (waiting_ && waiting_->isVisible() && waiting_->title() == w->title) {
+            waiting_ = nullptr;
+            send(SwayTree::placeCommand(w->id, frame_.topLeft()));
+        }
+    }
+    if (broken) {
+        qCWarning(lcSway) << "unreadable answer from sway; windows stay where sway puts them";
+        events_.disconnectFromServer();
+    }
+}
