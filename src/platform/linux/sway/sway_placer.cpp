@@ -13,15 +13,18 @@ Q_LOGGING_CATEGORY(lcSway, "zivozorid.sway", QtWarningMsg)
 SwayPlacer::SwayPlacer(QString socket) : socket_(std::move(socket)) {
     connect(&events_, &QLocalSocket::readyRead, this, &SwayPlacer::read);
     events_.connectToServer(socket_);
-    events_.write(SwayIpc::frame(SwayIpc::Subscribe, R"(["window"])"));
+    if (events_.waitForConnected(1000))
+        events_.write(SwayIpc::frame(SwayIpc::Subscribe, R"(["window"])"));
+    else
+        qCWarning(lcSway) << "cannot reach sway at" << socket_ << events_.errorString();
 }
 
 void SwayPlacer::place(QWindow* window, const QRect& frame) {
     if (!window) return;
     window->installEventFilter(this);
-    const auto known = mapped_.constFind(window->title());
-    if (known != mapped_.cend()) {
-        waiting_ = nullptr;
+    const auto known = containers_.constFind(window);
+    if (known != containers_.cend()) {
+        if (waiting_ == window) waiting_ = nullptr;
         send(SwayTree::placeCommand(*known, frame.topLeft()));
         return;
     }
@@ -30,9 +33,7 @@ void SwayPlacer::place(QWindow* window, const QRect& frame) {
 }
 
 bool SwayPlacer::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Hide) {
-        if (auto* window = qobject_cast<QWindow*>(watched)) mapped_.remove(window->title());
-    }
+    if (event->type() == QEvent::Hide) containers_.remove(qobject_cast<QWindow*>(watched));
     return QObject::eventFilter(watched, event);
 }
 
@@ -61,16 +62,15 @@ void SwayPlacer::read() {
             SwayTree::ownWindow(m->payload, qint64(::getpid()), QGuiApplication::desktopFileName());
         if (!w) continue;
         if (w->change == QLatin1String("close")) {
-            mapped_.removeIf([&](const auto& entry) { return entry.value() == w->id; });
+            containers_.removeIf([&](const auto& entry) { return entry.value() == w->id; });
             continue;
         }
-        if (w->change != QLatin1String("new") && w->change != QLatin1String("title")) continue;
-        mapped_.removeIf([&](const auto& entry) { return entry.value() == w->id; });
-        mapped_.insert(w->title, w->id);
-        if (waiting_ && waiting_->isVisible() && waiting_->title() == w->title) {
-            waiting_ = nullptr;
-            send(SwayTree::placeCommand(w->id, frame_.topLeft()));
-        }
+        if (w->change != QLatin1String("new") || !waiting_ || !waiting_->isVisible() ||
+            waiting_->title() != w->title)
+            continue;
+        containers_.insert(waiting_, w->id);
+        waiting_ = nullptr;
+        send(SwayTree::placeCommand(w->id, frame_.topLeft()));
     }
     if (broken) {
         qCWarning(lcSway) << "unreadable answer from sway; windows stay where sway puts them";

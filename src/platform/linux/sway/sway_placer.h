@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QRect>
 #include <QWindow>
 
 #include "platform/platform.h"
@@ -27,10 +28,12 @@ class SwayPlacer : public QObject, public WindowPlacer {
     QString socket_;
     QLocalSocket events_;
     QByteArray buffer_;
-    // Our mapped windows' containers, by title. Every showing maps the window again,
-    // as a new container: a hidden window's entry goes at once, before sway says so.
-    QHash<QString, qint64> mapped_;
-    // A window to place once it maps, and where.
+    // The containers of the windows placed so far, while they are shown. Every showing
+    // maps a window anew, as a new container: a hidden window's entry goes at once,
+    // before sway says so.
+    QHash<const QWindow*, qint64> containers_;
+    // A window to place once it maps, and where: the next window of ours with its
+    // title that sway announces.
     QPointer<QWindow> waiting_;
     QRect frame_;
 };
