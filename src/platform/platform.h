@@ -31,6 +31,10 @@ class WindowPlacer {
     // rectangle on the tray's side of the screen; empty where the session does not
     // tell either (the pointer stands in then).
     virtual QRect trayArea() = 0;
+    // Whether a shown window learns where it is and how big the session made it. Where
+    // it does not, its position and size say nothing once shown (Wayland gives it the
+    // size of a tile, then 0,0): the frame the program asked for is the one to keep.
+    virtual bool windowsKnowTheirFrame() const { return true; }
 };
 
 // The operating system's services, one implementation file per system.

@@ -3,6 +3,8 @@
 # the bar at the tray's end, with the pictures and the keyboard; typing searches;
 # Escape hides it; the icon shows it and hides it again; a click on another window
 # hides it and still reaches that window; a cell dragged out lands in a native window.
+# A light bar: the journey is about the panel, whatever colour the icon is drawn in.
+WL_BAR_BG=#c0c0c0
 source "$(dirname "$0")/wayland_lib.sh"
 pointer() { python3 "$ZZ_SOURCE_DIR/tests/helpers/vnc_pointer.py" "$XDG_RUNTIME_DIR/wayvnc" "$@"; }
 

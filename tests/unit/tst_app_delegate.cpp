@@ -56,7 +56,9 @@ class UrlCatcher : public QObject {
 struct AskedPlacer : WindowPlacer {
     void place(QWindow* window, const QRect& frame) override { asked << qMakePair(window, frame); }
     QRect trayArea() override { return tray; }
+    bool windowsKnowTheirFrame() const override { return knows; }
     QRect tray;
+    bool knows = true;
     QList<QPair<QWindow*, QRect>> asked;
 };
 
@@ -175,6 +177,26 @@ class TstAppDelegate : public QObject {
         shell.delegate.show();
         QCOMPARE(placer.asked.size(), 2);
         QCOMPARE(placer.asked.at(1).second, p->geometry());
+    }
+
+    // A Wayland window is told the size of a tile and then 0,0 as its place: the panel
+    // is asked back where it was put, and what it was told is not kept.
+    void sessionKeepsThePlacedFrame() {
+        Shell shell(dir_.path());
+        AskedPlacer placer;
+        placer.knows = false;
+        shell.delegate.setWindowPlacer(&placer);
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        const QRect placed = p->geometry();
+        QCOMPARE(placer.asked.value(0).second, placed);
+        p->setGeometry(0, 0, 636, 750);
+        shell.delegate.hidePanel();
+        shell.delegate.show();
+        QCOMPARE(placer.asked.size(), 2);
+        QCOMPARE(placer.asked.at(1).second, placed);
+        shell.delegate.hidePanel();
+        QVERIFY(!shell.store.string(BrowserPanel::kFrameKey).has_value());
     }
 
     void firstShowPlacesAndFocuses() {

@@ -106,9 +106,9 @@ class TestSwayTree : public QObject {
     }
 
     void placeCommand() {
-        QCOMPARE(
-            SwayTree::placeCommand(12, QPoint(-40, 8)),
-            QByteArray("[con_id=12] floating enable, border none, move absolute position -40 8"));
+        QCOMPARE(SwayTree::placeCommand(12, QRect(-40, 8, 620, 640)),
+                 QByteArray("[con_id=12] floating enable, border none, resize set width 620 px "
+                            "height 640 px, move absolute position -40 8"));
     }
 
     void succeeded_data() {

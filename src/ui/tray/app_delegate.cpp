@@ -122,6 +122,7 @@ void AppDelegate::preparePanel() {
     panel_->onLost = [self] {
         if (self) self->placeUnderIcon();
     };
+    if (placer_) panel_->setFrameTracked(placer_->windowsKnowTheirFrame());
     if (makeContent_) panel_->setContent(makeContent_(*this));
     panel_->ensurePolished();
     if (QLayout* layout = panel_->layout()) layout->activate();
@@ -134,11 +135,16 @@ void AppDelegate::show() {
     preparePanel();
     if (!placed_) {
         // The icon's place is known only now, at the click.
-        if (!panel_->restoreFrame()) placeUnderIcon();
+        if (panel_->restoreFrame())
+            frame_ = panel_->geometry();
+        else
+            placeUnderIcon();
         placed_ = true;
     }
     panel_->show();
-    if (placer_) placer_->place(panel_->windowHandle(), panel_->geometry());
+    if (placer_)
+        placer_->place(panel_->windowHandle(),
+                       placer_->windowsKnowTheirFrame() ? panel_->geometry() : frame_);
     Platform::keepOffTaskbar(panel_->windowHandle());
     panel_->raise();
     panel_->activateWindow();
@@ -247,6 +253,7 @@ void AppDelegate::placeUnderIcon() {
         y = std::max(v.top() + kMargin, std::min(y, v.bottom() + 1 - kMargin - h));
     }
     panel_->setGeometry(x, y, w, h);
+    frame_ = panel_->geometry();
 }
 
 void AppDelegate::openSettings() {

@@ -100,6 +100,9 @@ class AppDelegate : public QObject {
     QPointer<Updater> updater_;
     QPointer<BrowserPanel> panel_;
     bool placed_ = false;  // the panel got its first place on screen
+    // Where the program last put the panel: what the session is asked for at every
+    // showing where the window cannot tell its own frame.
+    QRect frame_;
     QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;
     // Presses anywhere on screen while the panel is shown: window managers that

@@ -25,7 +25,7 @@ void SwayPlacer::place(QWindow* window, const QRect& frame) {
     const auto known = containers_.constFind(window);
     if (known != containers_.cend()) {
         if (waiting_ == window) waiting_ = nullptr;
-        send(SwayTree::placeCommand(*known, frame.topLeft()));
+        send(SwayTree::placeCommand(*known, frame));
         return;
     }
     waiting_ = window;
@@ -65,12 +65,13 @@ void SwayPlacer::read() {
             containers_.removeIf([&](const auto& entry) { return entry.value() == w->id; });
             continue;
         }
-        if (w->change != QLatin1String("new") || !waiting_ || !waiting_->isVisible() ||
-            waiting_->title() != w->title)
+        // sway announces a new window before its title, in a "title" event of its own.
+        const bool named = w->change == QLatin1String("new") || w->change == QLatin1String("title");
+        if (!named || !waiting_ || !waiting_->isVisible() || waiting_->title() != w->title)
             continue;
         containers_.insert(waiting_, w->id);
         waiting_ = nullptr;
-        send(SwayTree::placeCommand(w->id, frame_.topLeft()));
+        send(SwayTree::placeCommand(w->id, frame_));
     }
     if (broken) {
         qCWarning(lcSway) << "unreadable answer from sway; windows stay where sway puts them";

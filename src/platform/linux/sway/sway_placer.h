@@ -17,6 +17,7 @@ class SwayPlacer : public QObject, public WindowPlacer {
 
     void place(QWindow* window, const QRect& frame) override;
     QRect trayArea() override;
+    bool windowsKnowTheirFrame() const override { return false; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,8 +33,8 @@ class SwayPlacer : public QObject, public WindowPlacer {
     // maps a window anew, as a new container: a hidden window's entry goes at once,
     // before sway says so.
     QHash<const QWindow*, qint64> containers_;
-    // A window to place once it maps, and where: the next window of ours with its
-    // title that sway announces.
+    // A window to place once it maps, and where: the next window of ours that sway
+    // announces with its title.
     QPointer<QWindow> waiting_;
     QRect frame_;
 };

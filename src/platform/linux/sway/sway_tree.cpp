@@ -51,11 +51,15 @@ std::optional<SwayTree::WindowChange> SwayTree::ownWindow(const QByteArray& even
                         con.value(QLatin1String("name")).toString()};
 }
 
-QByteArray SwayTree::placeCommand(qint64 id, const QPoint& at) {
-    return QStringLiteral("[con_id=%1] floating enable, border none, move absolute position %2 %3")
+QByteArray SwayTree::placeCommand(qint64 id, const QRect& frame) {
+    return QStringLiteral(
+               "[con_id=%1] floating enable, border none, resize set width %2 px height %3 px, "
+               "move absolute position %4 %5")
         .arg(id)
-        .arg(at.x())
-        .arg(at.y())
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(frame.x())
+        .arg(frame.y())
         .toUtf8();
 }
 

@@ -23,8 +23,9 @@ struct WindowChange {
 // anyone else's.
 std::optional<WindowChange> ownWindow(const QByteArray& event, qint64 pid, const QString& appId);
 
-// Floats container `id` without borders with its top-left corner at `at`.
-QByteArray placeCommand(qint64 id, const QPoint& at);
+// Floats container `id` without borders at `frame`: sway may have tiled it already,
+// at another size.
+QByteArray placeCommand(qint64 id, const QRect& frame);
 
 // Whether every command of a RUN_COMMAND reply succeeded.
 bool succeeded(const QByteArray& reply);
