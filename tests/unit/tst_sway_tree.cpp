@@ -111,6 +111,30 @@ class TestSwayTree : public QObject {
                             "height 640 px, move absolute position -40 8"));
     }
 
+    void floatRule_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("expected");  // empty: none
+        QTest::newRow("plain") << "zivozorid"
+                               << QByteArray(
+                                      "for_window [pid=42 app_id=\"^zivozorid$\" "
+                                      "title=\"^zivozorid$\"] floating enable, border none");
+        QTest::newRow("regex characters match themselves")
+            << "a.b (c)*"
+            << QByteArray(
+                   "for_window [pid=42 app_id=\"^zivozorid$\" title=\"^a\\.b \\(c\\)\\*$\"] "
+                   "floating enable, border none");
+        // A quote would end the value and let the rest be read as commands.
+        QTest::newRow("quote") << "x\"] kill; [title=\"" << QByteArray();
+        QTest::newRow("backslash") << "x\\" << QByteArray();
+    }
+    void floatRule() {
+        QFETCH(QString, title);
+        QFETCH(QByteArray, expected);
+        const std::optional<QByteArray> rule =
+            SwayTree::floatRule(42, QStringLiteral("zivozorid"), title);
+        QCOMPARE(rule.value_or(QByteArray()), expected);
+    }
+
     void succeeded_data() {
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("ok");

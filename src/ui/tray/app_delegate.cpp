@@ -141,6 +141,9 @@ void AppDelegate::show() {
             placeUnderIcon();
         placed_ = true;
     }
+    // Mapped at the size asked for, not at the one the session told it last.
+    if (placer_ && !placer_->windowsKnowTheirFrame() && frame_.isValid())
+        panel_->setGeometry(frame_);
     panel_->show();
     if (placer_)
         placer_->place(panel_->windowHandle(),

@@ -22,6 +22,14 @@ SwayPlacer::SwayPlacer(QString socket) : socket_(std::move(socket)) {
 void SwayPlacer::place(QWindow* window, const QRect& frame) {
     if (!window) return;
     window->installEventFilter(this);
+    if (!ruled_.contains(window->title())) {
+        ruled_.insert(window->title());
+        // Sent before the window's first frame reaches sway, this floats it from the
+        // first showing on; the one showing that loses the race is tiled for a moment.
+        if (const std::optional<QByteArray> rule = SwayTree::floatRule(
+                qint64(::getpid()), QGuiApplication::desktopFileName(), window->title()))
+            send(*rule);
+    }
     const auto known = containers_.constFind(window);
     if (known != containers_.cend()) {
         if (waiting_ == window) waiting_ = nullptr;

@@ -4,6 +4,7 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QRect>
+#include <QSet>
 #include <QWindow>
 
 #include "platform/platform.h"
@@ -37,4 +38,6 @@ class SwayPlacer : public QObject, public WindowPlacer {
     // announces with its title.
     QPointer<QWindow> waiting_;
     QRect frame_;
+    // The titles that sway floats from the start.
+    QSet<QString> ruled_;
 };

@@ -63,6 +63,34 @@ QByteArray SwayTree::placeCommand(qint64 id, const QRect& frame) {
         .toUtf8();
 }
 
+namespace {
+
+// The whole of `text` as a criteria value: sway matches it as a regular expression
+// inside double quotes.
+std::optional<QString> exactly(const QString& text) {
+    if (text.contains(u'"') || text.contains(u'\\')) return std::nullopt;
+    QString out = QStringLiteral("^");
+    for (const QChar c : text) {
+        if (QStringView(u".^$|?*+()[]{}").contains(c)) out += u'\\';
+        out += c;
+    }
+    return out + u'$';
+}
+
+}  // namespace
+
+std::optional<QByteArray> SwayTree::floatRule(qint64 pid, const QString& appId,
+                                              const QString& title) {
+    const std::optional<QString> app = exactly(appId);
+    const std::optional<QString> name = exactly(title);
+    if (!app || !name) return std::nullopt;
+    return QStringLiteral(
+               "for_window [pid=%1 app_id=\"%2\" title=\"%3\"] floating enable, border none")
+        .arg(pid)
+        .arg(*app, *name)
+        .toUtf8();
+}
+
 bool SwayTree::succeeded(const QByteArray& reply) {
     const QJsonArray results = QJsonDocument::fromJson(reply).array();
     if (results.isEmpty()) return false;

@@ -27,6 +27,11 @@ std::optional<WindowChange> ownWindow(const QByteArray& event, qint64 pid, const
 // at another size.
 QByteArray placeCommand(qint64 id, const QRect& frame);
 
+// A rule that floats, without borders, every window of process `pid` with `appId` and
+// `title` from the moment it maps, so that it is never tiled first. None where a value
+// cannot be written in sway's criteria (a quote or a backslash in it).
+std::optional<QByteArray> floatRule(qint64 pid, const QString& appId, const QString& title);
+
 // Whether every command of a RUN_COMMAND reply succeeded.
 bool succeeded(const QByteArray& reply);
 
