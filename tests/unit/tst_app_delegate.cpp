@@ -195,6 +195,7 @@ class TstAppDelegate : public QObject {
         shell.delegate.show();
         QCOMPARE(placer.asked.size(), 2);
         QCOMPARE(placer.asked.at(1).second, placed);
+        QCOMPARE(p->geometry(), placed);
         shell.delegate.hidePanel();
         QVERIFY(!shell.store.string(BrowserPanel::kFrameKey).has_value());
     }
