@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
 
     // Command-line uses print and exit without starting the tray.
     if (const std::optional<int> status = CommandLine::run(argc, argv)) return *status;
+    Platform::chooseWindowSystem();
     if (!Platform::hasDisplay()) {
         std::fputs("zivozorid: needs a graphical session (no X11 or Wayland display found)\n",
                    stderr);
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
     Updater::setShared(&updater);
     updater.canInstall = [&recorder] { return !recorder.isRecording(); };
 
+    const std::unique_ptr<WindowPlacer> placer = Platform::makeWindowPlacer();
     AppDelegate delegate(library, settings, defaults, [&](AppDelegate& owner) -> QWidget* {
         QPointer<AppDelegate> weak(&owner);
         const auto hide = [weak] {
@@ -125,6 +127,7 @@ int main(int argc, char** argv) {
         return view;
     });
     delegate.hotKey = &hotKey;
+    delegate.setWindowPlacer(placer.get());
     delegate.makeSettings = [&] {
         auto* view =
             new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -19,8 +20,30 @@ class QWindow;
 class ScreenshotPrefs;
 class Workspace;
 
+// Puts the program's top-level windows where it wants them, as far as the session
+// lets a program choose.
+class WindowPlacer {
+  public:
+    virtual ~WindowPlacer() = default;
+    // `window`, just shown, goes to `frame` (screen coordinates, logical points).
+    virtual void place(QWindow* window, const QRect& frame) = 0;
+    // What stands in for the tray icon where the tray does not say where it is: a
+    // rectangle on the tray's side of the screen; empty where the session does not
+    // tell either (the pointer stands in then).
+    virtual QRect trayArea() = 0;
+    // Whether a shown window learns where it is and how big the session made it. Where
+    // it does not, its position and size say nothing once shown (Wayland gives it the
+    // size of a tile, then 0,0): the frame the program asked for is the one to keep.
+    virtual bool windowsKnowTheirFrame() const { return true; }
+};
+
 // The operating system's services, one implementation file per system.
 namespace Platform {
+// Picks the window system before the application object exists: where a session
+// offers more than one, the one in which the panel can be placed and dragged from.
+void chooseWindowSystem();
+// Answers for the window system in use.
+std::unique_ptr<WindowPlacer> makeWindowPlacer();
 std::unique_ptr<ScreenshotPrefs> makeScreenshotPrefs();
 // Null where no watch can be made; the list then follows rescans only.
 std::unique_ptr<FolderWatch> makeFolderWatch();

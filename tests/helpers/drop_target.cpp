@@ -2,13 +2,15 @@
 // action ("copy", "move", "link") on the first line, then the raw text/uri-list.
 // While a drag of files is over it, once it has answered the dragging program, it
 // makes OUTPUT.over, so that a journey lets go of the button only when the drop
-// can land.
+// can land. A button press on it makes OUTPUT.pressed: a click that hid another
+// program's window on its way must still reach this one.
 // Usage: zz_drop_target OUTPUT X Y W H
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSaveFile>
 #include <QTimer>
 #include <QWidget>
@@ -35,6 +37,10 @@ class Target : public QWidget {
             QFile over(output_ + QStringLiteral(".over"));
             if (over.open(QIODevice::WriteOnly)) over.write("1");
         });
+    }
+    void mousePressEvent(QMouseEvent*) override {
+        QFile pressed(output_ + QStringLiteral(".pressed"));
+        if (pressed.open(QIODevice::WriteOnly)) pressed.write("1");
     }
     void dropEvent(QDropEvent* event) override {
         const Qt::DropAction action = event->dropAction();

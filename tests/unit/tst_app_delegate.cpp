@@ -18,6 +18,7 @@
 #include "core/settings/user_defaults.h"
 #include "core/update/bundle_info.h"
 #include "core/update/updater.h"
+#include "platform/platform.h"
 #include "support/library_fixture.h"
 #include "support/offscreen_screen.h"
 #include "ui/panel/browser_panel.h"
@@ -49,6 +50,16 @@ class UrlCatcher : public QObject {
     QList<QUrl> opened;
   public Q_SLOTS:
     void open(const QUrl& url) { opened << url; }
+};
+
+// A session that must be asked to put windows in place and tells where its tray is.
+struct AskedPlacer : WindowPlacer {
+    void place(QWindow* window, const QRect& frame) override { asked << qMakePair(window, frame); }
+    QRect trayArea() override { return tray; }
+    bool windowsKnowTheirFrame() const override { return knows; }
+    QRect tray;
+    bool knows = true;
+    QList<QPair<QWindow*, QRect>> asked;
 };
 
 QAction* action(const QMenu& menu, const QString& title) {
@@ -133,6 +144,60 @@ class TstAppDelegate : public QObject {
         const QRect g = shell.delegate.panel()->geometry();
         QCOMPARE(g.left(), 8);  // 300 - 310, kept 8 inside the screen
         QVERIFY(g.top() > 20);
+    }
+
+    // Where the tray does not say where the icon is, the session's tray side stands in;
+    // every showing asks the session to put the panel where it belongs.
+    void sessionPlacesPanel_data() {
+        QTest::addColumn<QRect>("icon");
+        QTest::addColumn<QRect>("tray");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("bar at the top") << QRect() << QRect(1439, 27, 1, 1) << QPoint(812, 34);
+        QTest::newRow("bar at the bottom")
+            << QRect() << QRect(1439, 872, 1, 1) << QPoint(812, 872 - 6 - 640);
+        QTest::newRow("the icon's own place wins")
+            << QRect(1000, 0, 24, 24) << QRect(1439, 872, 1, 1) << QPoint(702, 30);
+    }
+    void sessionPlacesPanel() {
+        QFETCH(QRect, icon);
+        QFETCH(QRect, tray);
+        QFETCH(QPoint, expected);
+        Shell shell(dir_.path());
+        AskedPlacer placer;
+        placer.tray = tray;
+        shell.delegate.setWindowPlacer(&placer);
+        shell.icon = icon;
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        QCOMPARE(p->geometry(), QRect(expected, QSize(620, 640)));
+        QCOMPARE(placer.asked.size(), 1);
+        QCOMPARE(placer.asked.at(0).first, p->windowHandle());
+        QCOMPARE(placer.asked.at(0).second, p->geometry());
+        shell.delegate.hidePanel();
+        shell.delegate.show();
+        QCOMPARE(placer.asked.size(), 2);
+        QCOMPARE(placer.asked.at(1).second, p->geometry());
+    }
+
+    // A Wayland window is told the size of a tile and then 0,0 as its place: the panel
+    // is asked back where it was put, and what it was told is not kept.
+    void sessionKeepsThePlacedFrame() {
+        Shell shell(dir_.path());
+        AskedPlacer placer;
+        placer.knows = false;
+        shell.delegate.setWindowPlacer(&placer);
+        shell.delegate.show();
+        BrowserPanel* p = shell.delegate.panel();
+        const QRect placed = p->geometry();
+        QCOMPARE(placer.asked.value(0).second, placed);
+        p->setGeometry(0, 0, 636, 750);
+        shell.delegate.hidePanel();
+        shell.delegate.show();
+        QCOMPARE(placer.asked.size(), 2);
+        QCOMPARE(placer.asked.at(1).second, placed);
+        QCOMPARE(p->geometry(), placed);
+        shell.delegate.hidePanel();
+        QVERIFY(!shell.store.string(BrowserPanel::kFrameKey).has_value());
     }
 
     void firstShowPlacesAndFocuses() {

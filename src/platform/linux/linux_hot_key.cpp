@@ -10,13 +10,17 @@
 #include "platform/platform.h"
 
 std::unique_ptr<HotKeyBackend> Platform::makeHotKeyBackend() {
+    // On XWayland a grab sees keys only while an X11 window has the focus: a Wayland
+    // session asks its portal whichever window system the program runs on.
+    const bool wayland = QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ||
+                         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     // Under offscreen the X11 interface exists, but its connection is null.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    if (!wayland && QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
             return std::make_unique<X11HotKey>(c);
     }
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (wayland) {
         if (PortalHotKey::isOffered(QDBusConnection::sessionBus()) &&
             PortalBackends::desktopOwnOffers(
                 QStringLiteral("org.freedesktop.impl.portal.GlobalShortcuts")))

@@ -190,13 +190,13 @@ void BrowserPanel::changeEvent(QEvent* event) {
 void BrowserPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     rememberHome();
-    if (isVisible()) saveTimer_.start();
+    if (isVisible() && tracked_) saveTimer_.start();
 }
 
 void BrowserPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     rememberHome();
-    if (isVisible()) saveTimer_.start();
+    if (isVisible() && tracked_) saveTimer_.start();
 }
 
 void BrowserPanel::hideEvent(QHideEvent* event) {

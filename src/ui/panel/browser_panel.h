@@ -49,6 +49,10 @@ class BrowserPanel : public QWidget {
     // The panel lies on no screen any more: put it back where it belongs.
     std::function<void()> onLost;
 
+    // Where the window system tells a window nothing true of its frame, its moves
+    // and resizes are not saved.
+    void setFrameTracked(bool tracked) { tracked_ = tracked; }
+
     void setVisible(bool visible) override;
 
   protected:
@@ -80,6 +84,7 @@ class BrowserPanel : public QWidget {
     QPointer<QScreen> home_;
     // Losing activation because we hide ourselves is no click elsewhere.
     bool hiding_ = false;
+    bool tracked_ = true;
     QTimer saveTimer_;
     // Manual move and resize where the window system offers no system move.
     enum class Drag { None, Move, Resize } drag_ = Drag::None;

@@ -122,6 +122,7 @@ void AppDelegate::preparePanel() {
     panel_->onLost = [self] {
         if (self) self->placeUnderIcon();
     };
+    if (placer_) panel_->setFrameTracked(placer_->windowsKnowTheirFrame());
     if (makeContent_) panel_->setContent(makeContent_(*this));
     panel_->ensurePolished();
     if (QLayout* layout = panel_->layout()) layout->activate();
@@ -134,10 +135,19 @@ void AppDelegate::show() {
     preparePanel();
     if (!placed_) {
         // The icon's place is known only now, at the click.
-        if (!panel_->restoreFrame()) placeUnderIcon();
+        if (panel_->restoreFrame())
+            frame_ = panel_->geometry();
+        else
+            placeUnderIcon();
         placed_ = true;
     }
+    // Mapped at the size asked for, not at the one the session told it last.
+    if (placer_ && !placer_->windowsKnowTheirFrame() && frame_.isValid())
+        panel_->setGeometry(frame_);
     panel_->show();
+    if (placer_)
+        placer_->place(panel_->windowHandle(),
+                       placer_->windowsKnowTheirFrame() ? panel_->geometry() : frame_);
     Platform::keepOffTaskbar(panel_->windowHandle());
     panel_->raise();
     panel_->activateWindow();
@@ -213,9 +223,11 @@ void AppDelegate::outsidePress() {
 
 void AppDelegate::placeUnderIcon() {
     if (!panel_) return;
-    // Trays that speak StatusNotifierItem never tell where the icon is: the pointer,
-    // which has just clicked it, stands in.
+    // Trays that speak StatusNotifierItem never tell where the icon is: the tray's
+    // side of the screen, where the session tells it, or else the pointer, which has
+    // just clicked it, stands in.
     QRect icon = iconRect();
+    if (!icon.isValid() && placer_) icon = placer_->trayArea();
     if (!icon.isValid()) icon = QRect(QCursor::pos(), QSize(1, 1));
     QScreen* screen = QGuiApplication::screenAt(icon.center());
     if (!screen) screen = QGuiApplication::primaryScreen();
@@ -244,6 +256,7 @@ void AppDelegate::placeUnderIcon() {
         y = std::max(v.top() + kMargin, std::min(y, v.bottom() + 1 - kMargin - h));
     }
     panel_->setGeometry(x, y, w, h);
+    frame_ = panel_->geometry();
 }
 
 void AppDelegate::openSettings() {

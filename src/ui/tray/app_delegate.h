@@ -17,6 +17,7 @@ class Settings;
 class StatusItem;
 class Updater;
 class UserDefaults;
+class WindowPlacer;
 
 // Owns the tray icon and the panel and wires them to the shared models.
 class AppDelegate : public QObject {
@@ -38,6 +39,8 @@ class AppDelegate : public QObject {
     // The recorder whose state the icon shows and the status menu controls; set
     // before launching finishes, or never where nothing records.
     void setRecorder(Recorder* recorder) { recorder_ = recorder; }
+    // Where the session must be asked to put the panel; none where its own geometry is obeyed.
+    void setWindowPlacer(WindowPlacer* placer) { placer_ = placer; }
 
     void applicationDidFinishLaunching();
     // Builds the panel and its content, hidden, so that a click only shows it.
@@ -93,9 +96,13 @@ class AppDelegate : public QObject {
     ContentFactory makeContent_;
     StatusItem* statusItem_ = nullptr;
     Recorder* recorder_ = nullptr;
+    WindowPlacer* placer_ = nullptr;
     QPointer<Updater> updater_;
     QPointer<BrowserPanel> panel_;
     bool placed_ = false;  // the panel got its first place on screen
+    // Where the program last put the panel: what the session is asked for at every
+    // showing where the window cannot tell its own frame.
+    QRect frame_;
     QPointer<SettingsWindow> settingsWindow_;
     bool outsideMonitor_ = false;
     // Presses anywhere on screen while the panel is shown: window managers that
