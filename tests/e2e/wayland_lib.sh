@@ -42,6 +42,9 @@
 #   wl_tray_icon_rect        "X Y W H" of our icon in the bar on the first output, found
 #                            in a screenshot of the bar (the bar shows nothing else)
 #   wl_tray_item_registered  true once an item is registered with the bar's watcher
+#   wl_tray_menu             the icon's menu as the host reads it: "ID LABEL" lines, in order
+#   wl_tray_menu_click ID    chooses an item of it, as the host does
+#   wl_bar_colour COLOR      the bar's background from now on
 #   wl_bar_rect              "X Y W H" of the bar on the first output
 #   wl_color_fraction X Y W H COLOR / wl_color_is X Y W H COLOR OP VALUE
 #   e2e_log, e2e_fail, e2e_wait, e2e_png   as in lib.sh
@@ -94,6 +97,7 @@ mkdir -p "$WL_DBUS_SERVICES"
 E2E_PIDS=()
 APP_PID=""
 WL_SESSION_PID=""
+WL_BUS_PID=""
 WL_BAR_PID=""
 WL_OUTPUT=HEADLESS-1
 
@@ -118,16 +122,30 @@ wl_cleanup() {
   for pid in "$APP_PID" "$WL_BAR_PID" "${E2E_PIDS[@]}"; do
     [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
   done
-  # The compositor last, once its clients are gone; the bus goes with it.
+  # The compositor last, once its clients are gone, then the bus: dbus-run-session
+  # leaves it running, and with it whatever it started (the portals).
   if [ -n "$WL_SESSION_PID" ]; then
     swaymsg exit >/dev/null 2>&1 || kill "$WL_SESSION_PID" 2>/dev/null || true
     e2e_wait 10 wl_gone "$WL_SESSION_PID" || kill -9 "$WL_SESSION_PID" 2>/dev/null || true
   fi
+  if [ -n "$WL_BUS_PID" ]; then
+    kill "$WL_BUS_PID" 2>/dev/null || true
+    e2e_wait 10 wl_gone "$WL_BUS_PID" || kill -9 "$WL_BUS_PID" 2>/dev/null || true
+  fi
   wait 2>/dev/null || true
+  # The document portal mounts its file system in the runtime folder.
+  if grep -qF " $XDG_RUNTIME_DIR/doc " /proc/mounts; then
+    fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+  fi
   rm -rf "$E2E_TMP"
 }
 trap wl_cleanup EXIT
-wl_gone() { ! kill -0 "$1" 2>/dev/null; }
+# Gone, or only a zombie that nobody reaps.
+wl_gone() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+  [[ $state == Z* ]]
+}
 
 # e2e_wait TIMEOUT_SECONDS COMMAND...: polls until COMMAND succeeds.
 e2e_wait() {
@@ -208,6 +226,8 @@ EOF
   source "$E2E_TMP/session.env"
   set +a
   e2e_wait 10 swaymsg -t get_version || e2e_fail "sway does not answer on $SWAYSOCK"
+  WL_BUS_PID=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.DBus | awk '/uint32/ { print $2 }')
 
   pipewire >"$E2E_ARTIFACTS/pipewire.log" 2>&1 &
   E2E_PIDS+=($!)
@@ -352,4 +372,49 @@ wl_tray_item_registered() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
     string:RegisteredStatusNotifierItems | grep -q 'string "'
+}
+
+# wl_bar_colour COLOR: the bar's background from now on.
+wl_bar_colour() {
+  swaymsg bar zzbar colors background "$1" >/dev/null
+  WL_BAR_BG=$1
+}
+
+# The first registered item's "SERVICE PATH".
+wl_tray_item() {
+  local entry
+  entry=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems | sed -n 's/.*string "\(.*\)"/\1/p' | head -1)
+  [ -n "$entry" ] || return 1
+  case "$entry" in
+    */*) echo "${entry%%/*} /${entry#*/}" ;;
+    *) echo "$entry /StatusNotifierItem" ;;
+  esac
+}
+
+# The item's menu as the tray host reads it (com.canonical.dbusmenu): "ID LABEL" for
+# each item at the top, in order; separators are left out.
+wl_tray_menu() {
+  local service path menu
+  read -r service path < <(wl_tray_item) || return 1
+  menu=$(dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+    string:org.kde.StatusNotifierItem string:Menu | sed -n 's/.*object path "\(.*\)"/\1/p')
+  [ -n "$menu" ] || return 1
+  dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.GetLayout \
+    int32:0 int32:1 array:string: | awk '
+      /variant +struct \{/ { want_id = 1; next }
+      want_id && /int32/ { id = $2; want_id = 0; next }
+      /string "label"/ { getline; if (match($0, /string ".*"/)) {
+        label = substr($0, RSTART + 8, RLENGTH - 9); if (label != "") print id, label } }'
+}
+
+# wl_tray_menu_click ID: chooses the menu item, as the tray host does.
+wl_tray_menu_click() {
+  local service path menu
+  read -r service path < <(wl_tray_item) || return 1
+  menu=$(dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+    string:org.kde.StatusNotifierItem string:Menu | sed -n 's/.*object path "\(.*\)"/\1/p')
+  dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.Event \
+    int32:"$1" string:clicked variant:int32:0 uint32:0 >/dev/null
 }
