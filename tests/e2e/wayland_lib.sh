@@ -45,6 +45,9 @@
 #   wl_tray_menu             the icon's menu as the host reads it: "ID LABEL" lines, in order
 #   wl_tray_menu_click ID    chooses an item of it, as the host does
 #   wl_bar_colour COLOR      the bar's background from now on
+#   wl_start_colour_scheme N a stand-in portal telling the light/dark preference (0 none,
+#                            1 dark, 2 light); wl_colour_scheme N changes it
+#   wl_icon_bands X Y W H COLOR  runs of COLOR across the middle row of a rectangle
 #   wl_bar_rect              "X Y W H" of the bar on the first output
 #   wl_color_fraction X Y W H COLOR / wl_color_is X Y W H COLOR OP VALUE
 #   e2e_log, e2e_fail, e2e_wait, e2e_png   as in lib.sh
@@ -70,7 +73,7 @@ wl_become_user() {
   setpriv --reuid="$WL_USER" --regid="$WL_USER" --init-groups test -w "$E2E_ARTIFACTS" ||
     { e2e_log "FAIL: the session's user $WL_USER cannot reach $E2E_ARTIFACTS: every folder above it must let others in (chmod o+x)"; exit 1; }
   local path
-  for path in "$ZZ_BINARY" "$0" "${ZZ_DROP_TARGET:-$ZZ_BINARY}"; do
+  for path in "$ZZ_BINARY" "$0" "${ZZ_DROP_TARGET:-$ZZ_BINARY}" "${ZZ_PORTAL_SETTINGS:-$ZZ_BINARY}"; do
     if ! setpriv --reuid="$WL_USER" --regid="$WL_USER" --init-groups test -r "$path"; then
       e2e_log "FAIL: the session's user $WL_USER cannot read $path: every folder above it must let others in (chmod o+x)"
       exit 1
@@ -354,12 +357,18 @@ wl_tray_icon_rect() {
   echo "$((bx + ${x#+} - 1)) $((by + ${y#+} - 1)) $w $h"
 }
 
+# wl_near FILE COLOR FUZZ OUTPUT...: the picture white where it is near COLOR, black
+# elsewhere, written as OUTPUT says.
+wl_near() {
+  local file=$1 color=$2 fuzz=$3; shift 3
+  convert "$file" -alpha off -fuzz "$fuzz" -transparent "$color" -alpha extract -negate "$@"
+}
+
 # Fraction (0..1) of pixels near COLOR (e.g. "#ff0000") in a rectangle of the layout.
 wl_color_fraction() {
   local file=$E2E_TMP/crop.png
   grim -s 1 -g "$1,$2 ${3}x$4" "$file"
-  convert "$file" -alpha off -fuzz 12% -fill black +opaque "$5" -fill white -opaque "$5" \
-    -colorspace Gray -format '%[fx:mean]' info:
+  wl_near "$file" "$5" 12% -format '%[fx:mean]' info:
 }
 wl_color_is() {
   local f; f=$(wl_color_fraction "$1" "$2" "$3" "$4" "$5")
@@ -417,4 +426,28 @@ wl_tray_menu_click() {
     string:org.kde.StatusNotifierItem string:Menu | sed -n 's/.*object path "\(.*\)"/\1/p')
   dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.Event \
     int32:"$1" string:clicked variant:int32:0 uint32:0 >/dev/null
+}
+
+# wl_start_colour_scheme N: a stand-in for the portal's Settings on the bus (in place
+# of the real portal) that tells the desktop's colour preference: 0 none, 1 dark,
+# 2 light. Start it before the program; wl_colour_scheme N switches it later.
+wl_start_colour_scheme() {
+  : "${ZZ_PORTAL_SETTINGS:?ZZ_PORTAL_SETTINGS must name the stand-in portal helper}"
+  mkfifo "$E2E_TMP/portal-settings.in"
+  "$ZZ_PORTAL_SETTINGS" <"$E2E_TMP/portal-settings.in" >"$E2E_ARTIFACTS/portal-settings.log" 2>&1 &
+  E2E_PIDS+=($!)
+  exec {WL_PORTAL_FD}>"$E2E_TMP/portal-settings.in"
+  wl_colour_scheme "$1"
+  e2e_wait 10 wl_bus_has org.freedesktop.portal.Desktop || e2e_fail "the stand-in portal did not start"
+}
+wl_colour_scheme() { echo "color-scheme $1" >&"$WL_PORTAL_FD"; }
+
+# wl_icon_bands X Y W H COLOR: how many separate runs of pixels near COLOR the middle
+# row of the rectangle crosses: a ring is crossed twice, a ring with an outline of
+# that colour on both sides four times.
+wl_icon_bands() {
+  local file=$E2E_TMP/row.png
+  grim -s 1 -g "$1,$(($2 + $4 / 2)) ${3}x1" "$file" || return 1
+  wl_near "$file" "$5" 25% -depth 8 txt:- | awk -F'[ ,:]+' 'NR > 1 {
+      on = ($0 ~ /#FFFFFF|gray\(255\)/); if (on && !was) n++; was = on } END { print n + 0 }'
 }
