@@ -143,6 +143,8 @@ wl_cleanup() {
   rm -rf "$E2E_TMP"
 }
 trap wl_cleanup EXIT
+# A journey stopped from outside (ctest's timeout, ^C) still stops its session and bus.
+trap 'exit 1' TERM INT HUP
 # Gone, or only a zombie that nobody reaps.
 wl_gone() {
   local state
