@@ -60,6 +60,13 @@ bool hasDisplay();
 QObject* watchPresses(std::function<void()> onPress, QObject* parent);
 // The colour the tray asks its icons to be drawn in, where it says.
 std::optional<QColor> trayForeground();
+// Whether an XEmbed tray (the X11 system tray) runs on the display; false off X11.
+bool xembedTrayPresent();
+// The desktop's light or dark preference, as the desktop portal tells it.
+enum class ColourScheme { NoPreference, Dark, Light };
+// Runs `onChange` (from the event loop) with the preference once it is known and
+// on every change, while the returned object lives. Null where no session bus is.
+QObject* watchColourScheme(std::function<void(ColourScheme)> onChange, QObject* parent);
 // The screen-recording tool's command lines.
 std::unique_ptr<CaptureTool> makeCaptureTool();
 // Installs updates over the bundle of the running program.

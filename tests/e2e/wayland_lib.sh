@@ -42,6 +42,12 @@
 #   wl_tray_icon_rect        "X Y W H" of our icon in the bar on the first output, found
 #                            in a screenshot of the bar (the bar shows nothing else)
 #   wl_tray_item_registered  true once an item is registered with the bar's watcher
+#   wl_tray_menu             the icon's menu as the host reads it: "ID LABEL" lines, in order
+#   wl_tray_menu_click ID    chooses an item of it, as the host does
+#   wl_bar_colour COLOR      the bar's background from now on
+#   wl_start_colour_scheme N a stand-in portal telling the light/dark preference (0 none,
+#                            1 dark, 2 light); wl_colour_scheme N changes it
+#   wl_icon_bands X Y W H COLOR  runs of COLOR across the middle row of a rectangle
 #   wl_bar_rect              "X Y W H" of the bar on the first output
 #   wl_color_fraction X Y W H COLOR / wl_color_is X Y W H COLOR OP VALUE
 #   e2e_log, e2e_fail, e2e_wait, e2e_png   as in lib.sh
@@ -67,7 +73,7 @@ wl_become_user() {
   setpriv --reuid="$WL_USER" --regid="$WL_USER" --init-groups test -w "$E2E_ARTIFACTS" ||
     { e2e_log "FAIL: the session's user $WL_USER cannot reach $E2E_ARTIFACTS: every folder above it must let others in (chmod o+x)"; exit 1; }
   local path
-  for path in "$ZZ_BINARY" "$0" "${ZZ_DROP_TARGET:-$ZZ_BINARY}"; do
+  for path in "$ZZ_BINARY" "$0" "${ZZ_DROP_TARGET:-$ZZ_BINARY}" "${ZZ_PORTAL_SETTINGS:-$ZZ_BINARY}"; do
     if ! setpriv --reuid="$WL_USER" --regid="$WL_USER" --init-groups test -r "$path"; then
       e2e_log "FAIL: the session's user $WL_USER cannot read $path: every folder above it must let others in (chmod o+x)"
       exit 1
@@ -94,6 +100,7 @@ mkdir -p "$WL_DBUS_SERVICES"
 E2E_PIDS=()
 APP_PID=""
 WL_SESSION_PID=""
+WL_BUS_PID=""
 WL_BAR_PID=""
 WL_OUTPUT=HEADLESS-1
 
@@ -118,16 +125,32 @@ wl_cleanup() {
   for pid in "$APP_PID" "$WL_BAR_PID" "${E2E_PIDS[@]}"; do
     [ -n "$pid" ] && wait "$pid" 2>/dev/null || true
   done
-  # The compositor last, once its clients are gone; the bus goes with it.
+  # The compositor last, once its clients are gone, then the bus: dbus-run-session
+  # leaves it running, and with it whatever it started (the portals).
   if [ -n "$WL_SESSION_PID" ]; then
     swaymsg exit >/dev/null 2>&1 || kill "$WL_SESSION_PID" 2>/dev/null || true
     e2e_wait 10 wl_gone "$WL_SESSION_PID" || kill -9 "$WL_SESSION_PID" 2>/dev/null || true
   fi
+  if [ -n "$WL_BUS_PID" ]; then
+    kill "$WL_BUS_PID" 2>/dev/null || true
+    e2e_wait 10 wl_gone "$WL_BUS_PID" || kill -9 "$WL_BUS_PID" 2>/dev/null || true
+  fi
   wait 2>/dev/null || true
+  # The document portal mounts its file system in the runtime folder.
+  if grep -qF " $XDG_RUNTIME_DIR/doc " /proc/mounts; then
+    fusermount3 -u -z "$XDG_RUNTIME_DIR/doc" 2>/dev/null || true
+  fi
   rm -rf "$E2E_TMP"
 }
 trap wl_cleanup EXIT
-wl_gone() { ! kill -0 "$1" 2>/dev/null; }
+# A journey stopped from outside (ctest's timeout, ^C) still stops its session and bus.
+trap 'exit 1' TERM INT HUP
+# Gone, or only a zombie that nobody reaps.
+wl_gone() {
+  local state
+  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+  [[ $state == Z* ]]
+}
 
 # e2e_wait TIMEOUT_SECONDS COMMAND...: polls until COMMAND succeeds.
 e2e_wait() {
@@ -208,6 +231,8 @@ EOF
   source "$E2E_TMP/session.env"
   set +a
   e2e_wait 10 swaymsg -t get_version || e2e_fail "sway does not answer on $SWAYSOCK"
+  WL_BUS_PID=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetConnectionUnixProcessID string:org.freedesktop.DBus | awk '/uint32/ { print $2 }')
 
   pipewire >"$E2E_ARTIFACTS/pipewire.log" 2>&1 &
   E2E_PIDS+=($!)
@@ -334,12 +359,18 @@ wl_tray_icon_rect() {
   echo "$((bx + ${x#+} - 1)) $((by + ${y#+} - 1)) $w $h"
 }
 
+# wl_near FILE COLOR FUZZ OUTPUT...: the picture white where it is near COLOR, black
+# elsewhere, written as OUTPUT says.
+wl_near() {
+  local file=$1 color=$2 fuzz=$3; shift 3
+  convert "$file" -alpha off -fuzz "$fuzz" -transparent "$color" -alpha extract -negate "$@"
+}
+
 # Fraction (0..1) of pixels near COLOR (e.g. "#ff0000") in a rectangle of the layout.
 wl_color_fraction() {
   local file=$E2E_TMP/crop.png
   grim -s 1 -g "$1,$2 ${3}x$4" "$file"
-  convert "$file" -alpha off -fuzz 12% -fill black +opaque "$5" -fill white -opaque "$5" \
-    -colorspace Gray -format '%[fx:mean]' info:
+  wl_near "$file" "$5" 12% -format '%[fx:mean]' info:
 }
 wl_color_is() {
   local f; f=$(wl_color_fraction "$1" "$2" "$3" "$4" "$5")
@@ -352,4 +383,73 @@ wl_tray_item_registered() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
     string:RegisteredStatusNotifierItems | grep -q 'string "'
+}
+
+# wl_bar_colour COLOR: the bar's background from now on.
+wl_bar_colour() {
+  swaymsg bar zzbar colors background "$1" >/dev/null
+  WL_BAR_BG=$1
+}
+
+# The first registered item's "SERVICE PATH".
+wl_tray_item() {
+  local entry
+  entry=$(dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems | sed -n 's/.*string "\(.*\)"/\1/p' | head -1)
+  [ -n "$entry" ] || return 1
+  case "$entry" in
+    */*) echo "${entry%%/*} /${entry#*/}" ;;
+    *) echo "$entry /StatusNotifierItem" ;;
+  esac
+}
+
+# The item's menu as the tray host reads it (com.canonical.dbusmenu): "ID LABEL" for
+# each item at the top, in order; separators are left out.
+wl_tray_menu() {
+  local service path menu
+  read -r service path < <(wl_tray_item) || return 1
+  menu=$(dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+    string:org.kde.StatusNotifierItem string:Menu | sed -n 's/.*object path "\(.*\)"/\1/p')
+  [ -n "$menu" ] || return 1
+  dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.GetLayout \
+    int32:0 int32:1 array:string: | awk '
+      /variant +struct \{/ { want_id = 1; next }
+      want_id && /int32/ { id = $2; want_id = 0; next }
+      /string "label"/ { getline; if (match($0, /string ".*"/)) {
+        label = substr($0, RSTART + 8, RLENGTH - 9); if (label != "") print id, label } }'
+}
+
+# wl_tray_menu_click ID: chooses the menu item, as the tray host does.
+wl_tray_menu_click() {
+  local service path menu
+  read -r service path < <(wl_tray_item) || return 1
+  menu=$(dbus-send --session --print-reply --dest="$service" "$path" org.freedesktop.DBus.Properties.Get \
+    string:org.kde.StatusNotifierItem string:Menu | sed -n 's/.*object path "\(.*\)"/\1/p')
+  dbus-send --session --print-reply --dest="$service" "$menu" com.canonical.dbusmenu.Event \
+    int32:"$1" string:clicked variant:int32:0 uint32:0 >/dev/null
+}
+
+# wl_start_colour_scheme N: a stand-in for the portal's Settings on the bus (in place
+# of the real portal) that tells the desktop's colour preference: 0 none, 1 dark,
+# 2 light. Start it before the program; wl_colour_scheme N switches it later.
+wl_start_colour_scheme() {
+  : "${ZZ_PORTAL_SETTINGS:?ZZ_PORTAL_SETTINGS must name the stand-in portal helper}"
+  mkfifo "$E2E_TMP/portal-settings.in"
+  "$ZZ_PORTAL_SETTINGS" <"$E2E_TMP/portal-settings.in" >"$E2E_ARTIFACTS/portal-settings.log" 2>&1 &
+  E2E_PIDS+=($!)
+  exec {WL_PORTAL_FD}>"$E2E_TMP/portal-settings.in"
+  wl_colour_scheme "$1"
+  e2e_wait 10 wl_bus_has org.freedesktop.portal.Desktop || e2e_fail "the stand-in portal did not start"
+}
+wl_colour_scheme() { echo "color-scheme $1" >&"$WL_PORTAL_FD"; }
+
+# wl_icon_bands X Y W H COLOR: how many separate runs of pixels near COLOR the middle
+# row of the rectangle crosses: a ring is crossed twice, a ring with an outline of
+# that colour on both sides four times.
+wl_icon_bands() {
+  local file=$E2E_TMP/row.png
+  grim -s 1 -g "$1,$(($2 + $4 / 2)) ${3}x1" "$file" || return 1
+  wl_near "$file" "$5" 25% -depth 8 txt:- | awk -F'[ ,:]+' 'NR > 1 {
+      on = ($0 ~ /#FFFFFF|gray\(255\)/); if (on && !was) n++; was = on } END { print n + 0 }'
 }

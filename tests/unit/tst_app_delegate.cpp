@@ -478,6 +478,27 @@ class TstAppDelegate : public QObject {
         QCOMPARE(shell.delegate.panel()->geometry(), QRect(902, 30, 620, 640).translated(-90, 0));
     }
 
+    // No tray at launch (offscreen has none): the panel shows once the moment a tray
+    // gets to come up has passed, unless it was shown or hidden meanwhile.
+    void launchWithoutTray_data() {
+        QTest::addColumn<bool>("hideMeanwhile");
+        QTest::newRow("left alone") << false;
+        QTest::newRow("hidden meanwhile") << true;
+    }
+    void launchWithoutTray() {
+        QFETCH(bool, hideMeanwhile);
+        Shell shell(dir_.path());
+        shell.delegate.applicationDidFinishLaunching();
+        QVERIFY(!shell.delegate.statusItem()->hasTray());
+        // Queued after the launch's own wait, with the same delay: it fires after it.
+        bool waited = false;
+        QTimer::singleShot(AppDelegate::kNoTrayShowMs, this, [&waited] { waited = true; });
+        QVERIFY(!shell.delegate.panel() || !shell.delegate.panel()->isVisible());
+        if (hideMeanwhile) shell.delegate.hidePanel();
+        QTRY_VERIFY_WITH_TIMEOUT(waited, AppDelegate::kNoTrayShowMs + 10000);
+        QCOMPARE(shell.delegate.panel() && shell.delegate.panel()->isVisible(), !hideMeanwhile);
+    }
+
     void statusMenuItemsInOrder() {
         Shell shell(dir_.path());
         QMenu menu;

@@ -66,6 +66,40 @@ class TstStatusItem : public QObject {
         }
     }
 
+    // With an outline the ring and the dot show on a bar of either colour: the
+    // outline on both sides of the ring's stroke and around the dot, the bar beyond.
+    void outlineRingsRingAndDot_data() {
+        QTest::addColumn<QColor>("bar");
+        QTest::addColumn<double>("fill");
+        QTest::newRow("black bar, no dot") << QColor(Qt::black) << 0.0;
+        QTest::newRow("black bar, dot") << QColor(Qt::black) << 1.0;
+        QTest::newRow("white bar, no dot") << QColor(Qt::white) << 0.0;
+        QTest::newRow("white bar, dot") << QColor(Qt::white) << 1.0;
+    }
+    void outlineRingsRingAndDot() {
+        QFETCH(QColor, bar);
+        QFETCH(double, fill);
+        constexpr int side = 36;
+        const double s = side / 18.0;
+        const double c = side / 2.0;
+        QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+        image.fill(bar);
+        QPainter p(&image);
+        StatusIcon::paint(p, QRectF(0, 0, side, side), fill, Qt::white, Qt::black);
+        p.end();
+        const auto grey = [&](double x, double y) { return qGray(image.pixel(int(x), int(y))); };
+        QVERIFY(grey(c + 6.5 * s - 0.5, c) > 200);          // the ring
+        QVERIFY(grey(c + 7.8 * s, c) < 60);                 // its outline, outside
+        QVERIFY(grey(c + 5.1 * s, c) < 60);                 // and inside
+        QCOMPARE(image.pixelColor(0, 0).rgb(), bar.rgb());  // the bar around
+        if (fill > 0) {
+            QVERIFY(grey(c, c) > 200);                     // the dot
+            QVERIFY(grey(c + 4.5 * s + 0.5 * s, c) < 60);  // its outline
+        } else {
+            QCOMPARE(QColor(image.pixel(int(c), int(c))).rgb(), bar.rgb());
+        }
+    }
+
     void animationEaseOutReachesTarget() {
         FillAnimation a;
         QList<double> seen;
@@ -123,8 +157,8 @@ class TstStatusItem : public QObject {
         QVERIFY(ShotFiles::write(f.path(QStringLiteral("first.png"))));
         AppDelegate delegate(library, f.settings, f.store, nullptr);
         delegate.applicationDidFinishLaunching();
-        // Offscreen has no tray, so the launch showed the panel instead; the dot is
-        // about a hidden panel.
+        // Offscreen has no tray, so the launch would show the panel soon; hidden
+        // now, it stays hidden, and the dot is about a hidden panel.
         delegate.hidePanel();
         StatusItem* item = delegate.statusItem();
         QVERIFY(item);

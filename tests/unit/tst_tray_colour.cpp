@@ -9,6 +9,7 @@
 #include "ui/tray/tray_colour.h"
 
 Q_DECLARE_METATYPE(std::optional<QColor>)
+Q_DECLARE_METATYPE(std::optional<bool>)
 
 namespace {
 
@@ -56,31 +57,58 @@ class TstTrayColour : public QObject {
         QVERIFY(!TrayColour::backgroundOf(QImage()));
     }
 
+    // The ring's colour from the clues, and its outline: none where the tray told
+    // its colours, the contrasting colour where it did not.
     void clues_data() {
         QTest::addColumn<std::optional<QColor>>("foreground");
         QTest::addColumn<std::optional<QColor>>("background");
         QTest::addColumn<QString>("desktop");
+        QTest::addColumn<std::optional<bool>>("prefersDark");
+        QTest::addColumn<bool>("wayland");
         QTest::addColumn<QColor>("expected");
+        QTest::addColumn<QColor>("outline");
         const std::optional<QColor> none;
+        const std::optional<bool> noPreference;
+        const std::optional<bool> dark(true);
+        const std::optional<bool> light(false);
         const QColor text = QGuiApplication::palette().color(QPalette::WindowText);
+        const QColor white(Qt::white);
+        const QColor black(Qt::black);
         QTest::newRow("the tray's own colour first")
-            << std::optional<QColor>(QColor("#eeeeec")) << std::optional<QColor>(QColor(Qt::white))
-            << "GNOME" << QColor("#eeeeec");
+            << std::optional<QColor>(QColor("#eeeeec")) << std::optional<QColor>(white) << "GNOME"
+            << light << false << QColor("#eeeeec") << QColor();
         QTest::newRow("then its background")
-            << none << std::optional<QColor>(QColor(Qt::black)) << "KDE" << QColor(Qt::white);
-        QTest::newRow("light background on GNOME")
-            << none << std::optional<QColor>(QColor(Qt::white)) << "GNOME" << QColor(Qt::black);
-        QTest::newRow("GNOME, nothing seen") << none << none << "GNOME" << QColor(Qt::white);
-        QTest::newRow("Ubuntu's GNOME") << none << none << "ubuntu:GNOME" << QColor(Qt::white);
-        QTest::newRow("elsewhere, nothing seen") << none << none << "KDE" << text;
+            << none << std::optional<QColor>(black) << "KDE" << light << false << white << QColor();
+        QTest::newRow("light background on GNOME") << none << std::optional<QColor>(white)
+                                                   << "GNOME" << dark << false << black << QColor();
+        QTest::newRow("GNOME, nothing seen")
+            << none << none << "GNOME" << noPreference << false << white << black;
+        // GNOME's top bar stays dark under a light theme.
+        QTest::newRow("GNOME, light theme")
+            << none << none << "GNOME" << light << true << white << black;
+        QTest::newRow("Ubuntu's GNOME")
+            << none << none << "ubuntu:GNOME" << noPreference << false << white << black;
+        QTest::newRow("KDE, dark preference")
+            << none << none << "KDE" << dark << true << white << black;
+        QTest::newRow("KDE, light preference")
+            << none << none << "KDE" << light << true << black << white;
+        QTest::newRow("sway, no preference")
+            << none << none << "sway" << noPreference << true << white << black;
+        QTest::newRow("X11 elsewhere, nothing seen")
+            << none << none << "KDE" << noPreference << false << text << TrayColour::against(text);
     }
     void clues() {
         QFETCH(std::optional<QColor>, foreground);
         QFETCH(std::optional<QColor>, background);
         QFETCH(QString, desktop);
+        QFETCH(std::optional<bool>, prefersDark);
+        QFETCH(bool, wayland);
         QFETCH(QColor, expected);
-        const TrayColour::Clues c{foreground, background, desktop};
-        QCOMPARE(TrayColour::choose(c, QGuiApplication::palette()), expected);
+        QFETCH(QColor, outline);
+        const TrayColour::Clues c{foreground, background, desktop, prefersDark, wayland};
+        const QColor ring = TrayColour::choose(c, QGuiApplication::palette());
+        QCOMPARE(ring, expected);
+        QCOMPARE(TrayColour::outline(c, ring), outline);
     }
 
     // Where nothing is known of the tray, a new palette (a theme switch) redraws
@@ -94,7 +122,7 @@ class TstTrayColour : public QObject {
         red.setColor(QPalette::WindowText, QColor(200, 0, 0));
         QGuiApplication::setPalette(red);
         QTRY_COMPARE(item.colour(), QColor(200, 0, 0));
-        const QImage drawn = item.tray().icon().pixmap(36, 36).toImage();
+        const QImage drawn = item.icon().pixmap(36, 36).toImage();
         const QColor top = drawn.pixelColor(18, 5);  // on the ring
         QVERIFY2(top.alpha() > 128 && qAbs(top.red() - 200) <= 3 && top.green() < 10,
                  qPrintable(top.name(QColor::HexArgb)));

@@ -91,8 +91,16 @@ void AppDelegate::applicationDidFinishLaunching() {
         hotKey->registerKey(settings_.hotKey());
     }
 
-    // Without a tray there would be nothing on screen at all.
-    if (!StatusItem::isTrayAvailable()) show();
+    // Without a tray there would be nothing on screen at all. At login the tray may
+    // come up a moment after the program: the panel waits that moment, unless it was
+    // shown or hidden meanwhile; the icon appears whenever the tray does.
+    if (!statusItem_->hasTray()) {
+        noTrayShowPending_ = true;
+        QTimer::singleShot(kNoTrayShowMs, this, [this] {
+            if (noTrayShowPending_ && !statusItem_->hasTray()) show();
+            noTrayShowPending_ = false;
+        });
+    }
 }
 
 void AppDelegate::recordingDisplay() {
@@ -130,6 +138,7 @@ void AppDelegate::preparePanel() {
 
 void AppDelegate::show() {
     qCDebug(lcPanel) << "show";
+    noTrayShowPending_ = false;
     pressHidden_.invalidate();
     library_.markSeen();
     preparePanel();
@@ -172,6 +181,7 @@ void AppDelegate::hide(bool byPress) {
     // it would take the next click on the icon for a click outside and hide the
     // panel that this click had just shown.
     outsideMonitor_ = false;
+    noTrayShowPending_ = false;
     delete pressWatch_;
     if (!panel_) return;
     qCDebug(lcPanel) << "hide" << (byPress ? "by a press" : "") << "visible" << panel_->isVisible();
@@ -276,6 +286,17 @@ void AppDelegate::resetPanel() {
 
 void AppDelegate::statusMenu(QMenu& menu) {
     QPointer<AppDelegate> self(this);
+    const auto addOpen = [&menu, self] {
+        ClosureMenuItem::add(menu, QStringLiteral("열기"), [self] {
+            if (self) self->show();
+        });
+    };
+    // Where a click opens this menu instead of the panel, the panel is its first item.
+    const bool openFirst = statusItem_ && statusItem_->menuOpensOnClick();
+    if (openFirst) {
+        addOpen();
+        menu.addSeparator();
+    }
     if (recorder_) {
         QPointer<Recorder> rec = recorder_;
         if (rec->isRecording()) {
@@ -294,9 +315,7 @@ void AppDelegate::statusMenu(QMenu& menu) {
         }
         menu.addSeparator();
     }
-    ClosureMenuItem::add(menu, QStringLiteral("열기"), [self] {
-        if (self) self->show();
-    });
+    if (!openFirst) addOpen();
     ClosureMenuItem::add(menu, QStringLiteral("설정…"), [self] {
         if (self) self->openSettings();
     });

@@ -27,6 +27,8 @@ class AppDelegate : public QObject {
     static constexpr int kGap = 6;
     static constexpr int kMargin = 8;
     static constexpr int kIconSlop = 4;
+    // How long a launch without a tray waits for one before it shows the panel.
+    static constexpr int kNoTrayShowMs = 3000;
 
     // Makes the panel's content; called once, when the panel is built. The
     // content's focus proxy gets the keyboard focus whenever the panel is shown.
@@ -111,4 +113,6 @@ class AppDelegate : public QObject {
     // When a press outside the panel last hid it; invalid otherwise (and once the
     // panel was shown again).
     QElapsedTimer pressHidden_;
+    // The launch found no tray and shows the panel if none comes up soon.
+    bool noTrayShowPending_ = false;
 };

@@ -20,14 +20,27 @@ void enterDesign(QPainter& painter, const QRectF& target) {
 
 }  // namespace
 
-void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color) {
+void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, const QColor& color,
+                       const QColor& outline) {
     enterDesign(painter, target);
-    QPen pen(color, 1.4);
-    painter.setPen(pen);
+    constexpr double kStroke = 1.4;
+    constexpr double kOutline = 0.9;
+    const QRectF ring(2.5, 2.5, kSize - 5, kSize - 5);
+    const double r = fill > 0.01 ? fill * (kSize * 0.5 - 4.5) : 0;
     painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(2.5, 2.5, kSize - 5, kSize - 5));
-    if (fill > 0.01) {
-        const double r = fill * (kSize * 0.5 - 4.5);
+    if (outline.isValid()) {
+        painter.setPen(QPen(outline, kStroke + 2 * kOutline));
+        painter.drawEllipse(ring);
+        if (r > 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(outline);
+            painter.drawEllipse(QPointF(kSize / 2, kSize / 2), r + kOutline, r + kOutline);
+        }
+    }
+    painter.setPen(QPen(color, kStroke));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(ring);
+    if (r > 0) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawEllipse(QPointF(kSize / 2, kSize / 2), r, r);
@@ -35,9 +48,10 @@ void StatusIcon::paint(QPainter& painter, const QRectF& target, double fill, con
     painter.restore();
 }
 
-QIcon StatusIcon::icon(double fill, const QColor& color) {
-    return drawnIcon(
-        [fill, color](QPainter& p, const QRectF& r, QIcon::Mode) { paint(p, r, fill, color); });
+QIcon StatusIcon::icon(double fill, const QColor& color, const QColor& outline) {
+    return drawnIcon([fill, color, outline](QPainter& p, const QRectF& r, QIcon::Mode) {
+        paint(p, r, fill, color, outline);
+    });
 }
 
 void StatusIcon::paintRecording(QPainter& painter, const QRectF& target, const QString& text) {

@@ -12,10 +12,12 @@ class QRectF;
 namespace StatusIcon {
 constexpr double kSize = 18.0;
 
-QIcon icon(double fill, const QColor& color);
+// A valid `outline` rings the ring and the dot in that colour, on both sides.
+QIcon icon(double fill, const QColor& color, const QColor& outline = QColor());
 // While recording: a red dot over the running time in red, in the same square.
 QIcon recordingIcon(const QString& elapsedText);
 void paintRecording(QPainter& painter, const QRectF& target, const QString& elapsedText);
 // Paints into `target`, scaling the 18-point design to fit.
-void paint(QPainter& painter, const QRectF& target, double fill, const QColor& color);
+void paint(QPainter& painter, const QRectF& target, double fill, const QColor& color,
+           const QColor& outline = QColor());
 }  // namespace StatusIcon

@@ -34,5 +34,13 @@ QColor TrayColour::choose(const Clues& clues, const QPalette& palette) {
         return against(*clues.trayBackground);
     if (clues.desktop.split(u':').contains(QStringLiteral("GNOME"), Qt::CaseInsensitive))
         return QColor(Qt::white);
+    if (clues.prefersDark) return *clues.prefersDark ? QColor(Qt::white) : QColor(Qt::black);
+    if (clues.wayland) return QColor(Qt::white);
     return palette.color(QPalette::WindowText);
+}
+
+QColor TrayColour::outline(const Clues& clues, const QColor& ring) {
+    const bool told = (clues.trayForeground && clues.trayForeground->isValid()) ||
+                      (clues.trayBackground && clues.trayBackground->isValid());
+    return told ? QColor() : against(ring);
 }

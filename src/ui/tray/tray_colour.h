@@ -25,10 +25,20 @@ struct Clues {
     std::optional<QColor> trayBackground;
     // $XDG_CURRENT_DESKTOP.
     QString desktop;
+    // The desktop's light or dark preference, where it has one.
+    std::optional<bool> prefersDark;
+    // A Wayland session: no program sees the tray's pixels there.
+    bool wayland = false;
 };
 
 // The best of the clues, in that order; GNOME's bar, which tells neither, is dark;
-// otherwise the palette's text colour.
+// then the desktop's preference; Wayland bars that follow none (swaybar, waybar)
+// are dark by default; otherwise the palette's text colour.
 QColor choose(const Clues& clues, const QPalette& palette);
+
+// Where the tray told nothing of its colours, the ring and the dot get an outline
+// of the contrasting colour, so that they show on a bar of either kind; otherwise
+// none (an invalid colour).
+QColor outline(const Clues& clues, const QColor& ring);
 
 }  // namespace TrayColour
