@@ -73,6 +73,13 @@ def node_of(name, deadline):
     return None
 
 
+def with_backend():
+    """In a source's child: it goes when the backend goes, though killed outright."""
+    import ctypes
+    import signal
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class GrimScreen:
     """A wlroots output as a PipeWire node: grim's frames, as fast as it takes them.
 
@@ -92,7 +99,7 @@ class GrimScreen:
              "compositor", "!", "video/x-raw,format=BGRx,width=%d,height=%d" % (WIDTH, HEIGHT), "!",
              "pipewiresink", "sync=false", "mode=provide", "client-name=zz-screen",
              "stream-properties=p,media.class=Video/Source,node.name=zz-screen"],
-            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, preexec_fn=with_backend)
         self.running = True
         self.thread = threading.Thread(target=self.feed, daemon=True)
         self.thread.start()
@@ -217,7 +224,7 @@ class Backend(dbus.service.Object):
             session.source = GrimScreen(os.environ.get("SOURCE_OUTPUT", "HEADLESS-1"))
         else:
             session.source = subprocess.Popen(["gst-launch-1.0", "-q"] + split(SOURCE),
-                                              stdout=subprocess.DEVNULL)
+                                              stdout=subprocess.DEVNULL, preexec_fn=with_backend)
         node = node_of("zz-screen", time.monotonic() + 20)
         if node is None:
             note("NoNode")
