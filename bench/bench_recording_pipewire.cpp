@@ -177,8 +177,14 @@ int main(int argc, char** argv) {
     wireplumber.start(QStringLiteral("wireplumber"), {});
     screen.start(QStringLiteral("gst-launch-1.0"),
                  {"-q", "ximagesrc", "use-damage=false", "show-pointer=false", "!",
-                  "video/x-raw,framerate=30/1", "!", "videoconvert", "!", "video/x-raw,format=BGRx",
-                  "!", "pipewiresink", "mode=provide", "client-name=zz-screen",
+                  "video/x-raw,framerate=30/1", "!", "videoconvert", "!",
+                  // Into the sink's own buffers: its copy of outside ones crashes when
+                  // the reader asks for file-descriptor memory, and no frame arrives.
+                  "compositor", "!",
+                  QStringLiteral("video/x-raw,format=BGRx,width=%1,height=%2,framerate=30/1")
+                      .arg(kWidth)
+                      .arg(kHeight),
+                  "!", "pipewiresink", "sync=false", "mode=provide", "client-name=zz-screen",
                   "stream-properties=p,media.class=Video/Source,node.name=zz-screen"});
     int node = -1;
     waited.restart();

@@ -2,8 +2,9 @@
 """A ScreenCast portal backend for the tests, behind the real xdg-desktop-portal.
 
 It stands in for the desktop's consent dialog only: the stream it hands out is a
-real PipeWire node (a GStreamer picture of a known colour, or whatever SOURCE
-names), made when a session starts and removed when it ends.
+real PipeWire node (a GStreamer picture of a known colour, whatever SOURCE
+names, or with SOURCE=grim the wlroots output $SOURCE_OUTPUT as grim reads it,
+pointer drawn), made when a session starts and removed when it ends.
 
 Usage: screencast_backend.py BUS_NAME LOG_FILE
 Behaviour, from the file named by $SCREENCAST_MODE (read at each request):
@@ -18,6 +19,7 @@ import json
 import os
 import subprocess
 import sys
+import threading
 import time
 
 import dbus
@@ -69,6 +71,75 @@ def node_of(name, deadline):
             pass
         time.sleep(0.1)
     return None
+
+
+def with_backend():
+    """In a source's child: it goes when the backend goes, though killed outright."""
+    import ctypes
+    import signal
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+class GrimScreen:
+    """A wlroots output as a PipeWire node: grim's frames, as fast as it takes them.
+
+    wlroots' own capture cannot make a PipeWire node without a GPU (the wlr portal
+    needs DMA-BUF), so the screen is read the way grim reads it, through shared
+    memory, and fed to pipewiresink; the reader stamps the frames as they come.
+    """
+
+    def __init__(self, output):
+        self.output = output
+        self.sink = subprocess.Popen(
+            ["gst-launch-1.0", "-q", "fdsrc", "fd=0", "blocksize=%d" % (WIDTH * HEIGHT * 4), "!",
+             "rawvideoparse", "format=bgrx", "width=%d" % WIDTH, "height=%d" % HEIGHT,
+             "framerate=15/1", "!",
+             # Written into the sink's own buffers: its copy of outside ones crashes
+             # when the reader asks for file-descriptor memory.
+             "compositor", "!", "video/x-raw,format=BGRx,width=%d,height=%d" % (WIDTH, HEIGHT), "!",
+             "pipewiresink", "sync=false", "mode=provide", "client-name=zz-screen",
+             "stream-properties=p,media.class=Video/Source,node.name=zz-screen"],
+            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, preexec_fn=with_backend)
+        self.running = True
+        self.thread = threading.Thread(target=self.feed, daemon=True)
+        self.thread.start()
+
+    def frame(self):
+        ppm = subprocess.run(["grim", "-c", "-o", self.output, "-t", "ppm", "-"],
+                             capture_output=True).stdout
+        # "P6\nW H\n255\n", then the pixels
+        parts = ppm.split(b"\n", 3)
+        if len(parts) < 4 or parts[0] != b"P6":
+            return None
+        w, h = (int(v) for v in parts[1].split())
+        if (w, h) != (WIDTH, HEIGHT):
+            note("FrameSize %dx%d" % (w, h))
+            return None
+        rgb = parts[3][:w * h * 3]
+        bgrx = bytearray(w * h * 4)
+        bgrx[0::4], bgrx[1::4], bgrx[2::4] = rgb[2::3], rgb[1::3], rgb[0::3]
+        return bgrx
+
+    def feed(self):
+        # At most 15 frames a second, as the stream says.
+        while self.running:
+            began = time.monotonic()
+            pixels = self.frame()
+            try:
+                if pixels is not None:
+                    self.sink.stdin.write(pixels)
+                    self.sink.stdin.flush()
+            except (BrokenPipeError, ValueError):
+                return
+            time.sleep(max(0.0, 1 / 15 - (time.monotonic() - began)))
+
+    def terminate(self):
+        self.running = False
+        self.thread.join()
+        self.sink.terminate()
+
+    def wait(self):
+        self.sink.wait()
 
 
 class Session(dbus.service.Object):
@@ -149,8 +220,11 @@ class Backend(dbus.service.Object):
         session = self.sessions.get(str(session_handle))
         if code != 0 or session is None:
             return code, {}
-        session.source = subprocess.Popen(["gst-launch-1.0", "-q"] + split(SOURCE),
-                                          stdout=subprocess.DEVNULL)
+        if SOURCE == "grim":
+            session.source = GrimScreen(os.environ.get("SOURCE_OUTPUT", "HEADLESS-1"))
+        else:
+            session.source = subprocess.Popen(["gst-launch-1.0", "-q"] + split(SOURCE),
+                                              stdout=subprocess.DEVNULL, preexec_fn=with_backend)
         node = node_of("zz-screen", time.monotonic() + 20)
         if node is None:
             note("NoNode")
