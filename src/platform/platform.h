@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/library/scan.h"
 
@@ -17,11 +18,17 @@ class QObject;
 class UpdateInstaller;
 class QWindow;
 class ScreenshotPrefs;
+class SteerableTool;
 class Workspace;
 
 // The operating system's services, one implementation file per system.
 namespace Platform {
 std::unique_ptr<ScreenshotPrefs> makeScreenshotPrefs();
+// The desktop's screenshot tools that are there and whose save folder can be set.
+std::vector<std::unique_ptr<SteerableTool>> makeSteerableTools();
+// What the settings window says where the session's own screenshot tool keeps a
+// folder no program may change; empty elsewhere.
+QString unsteerableToolNote();
 // Null where no watch can be made; the list then follows rescans only.
 std::unique_ptr<FolderWatch> makeFolderWatch();
 Scan::PackageTest packageTest();
