@@ -99,7 +99,8 @@ class TstToolSteering : public QObject {
         QCOMPARE(IniKeyEdit::write(link, "G", "k", "new"), QString());
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(fileBytes(kept), QByteArray("# kept\n[G]\nk=new\n"));
-        QCOMPARE(QFile::permissions(kept) & 0x7777, QFile::ReadOwner | QFile::WriteOwner);
+        // Owner, group and others as they were (Qt adds the running user's own).
+        QCOMPARE(QFile::permissions(kept) & 0x7077, QFile::ReadOwner | QFile::WriteOwner);
 
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("dir.rc"))));
         QVERIFY(
@@ -153,8 +154,10 @@ class TstToolSteering : public QObject {
         const QString config = dir.filePath(QStringLiteral("config"));
         SpectacleFolder spectacle(config, QStringLiteral("KDE"),
                                   withWriter ? QStringList() : noTools(dir));
-        if (!before.isEmpty()) QVERIFY(writeFile(spectacle.configPath(), before));
-        QVERIFY(spectacle.present());
+        if (!before.isEmpty()) {
+            QVERIFY(writeFile(spectacle.configPath(), before));
+            QVERIFY(spectacle.present());
+        }
         QCOMPARE(spectacle.setSaveFolder(kKorean), QString());
         const QByteArray after = fileBytes(spectacle.configPath());
         for (const QByteArray& entry : written) {

@@ -16,6 +16,7 @@
 #include "platform/linux/freedesktop/xdg_autostart.h"
 #include "support/file_bytes.h"
 #include "support/fixed_prefs.h"
+#include "ui/settings/form_section.h"
 #include "ui/settings/settings_view.h"
 #include "ui/settings/settings_window.h"
 #include "ui/settings/tool_steer_row.h"
