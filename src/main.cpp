@@ -24,6 +24,7 @@
 #include "core/settings/screenshot_prefs.h"
 #include "core/settings/settings_store.h"
 #include "core/settings/user_defaults.h"
+#include "core/sources/desktop_sources.h"
 #include "core/text/text_index.h"
 #include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
     const std::unique_ptr<FolderWatch> watch = Platform::makeFolderWatch();
     Library library(settings, watch.get());
     library.setPackageTest(Platform::packageTest());
+    library.setWatchMaker(&Platform::makeFolderWatch);
+    library.setSourceFinder(
+        [env = DesktopEnvironment::current()] { return DesktopSources::find(env); });
     Library::setShared(&library);
     Selection selection;
     Selection::setShared(&selection);
