@@ -237,7 +237,7 @@ class TestDesktopSources : public QObject {
             const qsizetype newline = file.indexOf(u'\n');
             const QString path = home + u'/' + file.left(newline);
             QString text = file.mid(newline + 1);
-            text.replace("$H", home);
+            text.replace(QRegularExpression("\\$H(?![A-Z])"), home);
             QVERIFY(ShotFiles::write(path, text.toUtf8()));
             if (path.contains("/bin/"))
                 QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
