@@ -15,9 +15,9 @@ const Messages kKoreanShell = {{"Screenshots", "스크린샷"},
                                {"Screencast from %d %t", "스크린캐스트, %d %t"}};
 
 // Each logged line, while the test looks.
-QStringList* logged = nullptr;
+QStringList* keptLines = nullptr;
 void keepMessage(QtMsgType, const QMessageLogContext& context, const QString& text) {
-    if (logged && qstrcmp(context.category, "zivozorid.sources") == 0) logged->append(text);
+    if (keptLines && qstrcmp(context.category, "zivozorid.sources") == 0) keptLines->append(text);
 }
 
 QString describe(const CaptureSource& s, const QString& home) {
@@ -237,7 +237,7 @@ class TestDesktopSources : public QObject {
             const qsizetype newline = file.indexOf(u'\n');
             const QString path = home + u'/' + file.left(newline);
             QString text = file.mid(newline + 1);
-            text.replace("$H", home);
+            text.replace(QRegularExpression("\\$H(?![A-Z])"), home);
             QVERIFY(ShotFiles::write(path, text.toUtf8()));
             if (path.contains("/bin/"))
                 QVERIFY(QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner));
@@ -251,11 +251,11 @@ class TestDesktopSources : public QObject {
             home, home + "/.config", {home + "/bin"}, QFile::encodeName(locale)};
 
         QStringList lines;
-        logged = &lines;
+        keptLines = &lines;
         const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
         const QList<CaptureSource> found = DesktopSources::find(env);
         qInstallMessageHandler(previous);
-        logged = nullptr;
+        keptLines = nullptr;
 
         QStringList described;
         for (const CaptureSource& source : found) {

@@ -270,8 +270,8 @@ class TestSettings : public QObject {
             << QByteArray(R"({"sourcesOff": "obs", "addedFolders": "/srv"})") << QStringList()
             << QStringList();
         QTest::newRow("a number among strings")
-            << QByteArray(R"({"sourcesOff": ["obs", 3], "addedFolders": [null]})")
-            << QStringList() << QStringList();
+            << QByteArray(R"({"sourcesOff": ["obs", 3], "addedFolders": [null]})") << QStringList()
+            << QStringList();
     }
     void sourceLists() {
         QFETCH(QByteArray, stored);
