@@ -180,6 +180,77 @@ class TstCaptureSourcesSection : public QObject {
         QCOMPARE(CaptureSourcesSection::shownPath(path, QStringLiteral("/home/mina/")), shown);
     }
 
+    // The rows are on screen, not only in the list: built with the window or
+    // added while it is open, one row to more than fit.
+    void rowsAreDrawn_data() {
+        QTest::addColumn<int>("foundKept");
+        QTest::addColumn<int>("addedBefore");
+        QTest::addColumn<int>("addedAfter");
+        QTest::newRow("one found row") << 2 << 0 << 0;
+        QTest::newRow("first folder added while open") << 1 << 0 << 1;
+        QTest::newRow("found and added") << 3 << 1 << 0;
+        QTest::newRow("a folder added under found rows while open") << 3 << 0 << 1;
+        QTest::newRow("ten, built with the window") << 3 << 8 << 0;
+        QTest::newRow("ten, added while open") << 3 << 0 << 8;
+    }
+    void rowsAreDrawn() {
+        QFETCH(int, foundKept);
+        QFETCH(int, addedBefore);
+        QFETCH(int, addedAfter);
+        Fixture f;
+        f.found = f.found.mid(0, foundKept);
+        QStringList before;
+        for (int i = 0; i < addedBefore; ++i)
+            before << f.home + QStringLiteral("/before %1").arg(i);
+        f.settings.setAddedFolders(before);
+        f.makeWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+        for (int i = 0; i < addedAfter; ++i)
+            f.chosen << f.home + QStringLiteral("/after %1").arg(i);
+        for (int i = 0; i < addedAfter; ++i) f.section->addButton()->click();
+
+        const int total = foundKept - 1 + addedBefore + addedAfter;
+        QTRY_COMPARE(f.section->rows().size(), total);
+        auto* scroll = f.section->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QWidget* viewport = scroll->viewport();
+        const int whole = qMin(total, int(CaptureSourcesSection::kVisibleRows));
+        for (int i = 0; i < whole; ++i) {
+            CaptureSourceRow* row = f.section->rows()[i];
+            QTRY_VERIFY2(row->isVisible(), qPrintable(row->text()));
+            const auto inViewport = [&] {
+                return QRect(row->mapTo(viewport, QPoint(0, 0)), row->size());
+            };
+            // Laid out: as wide as the list, below the row before, whole in view.
+            const int above = i == 0 ? 0 : f.section->rows()[i - 1]->geometry().bottom() + 1;
+            QTRY_VERIFY2(row->height() >= row->minimumSizeHint().height() &&
+                             row->width() == viewport->width() && row->y() >= above &&
+                             viewport->rect().contains(inViewport()),
+                         qPrintable(QStringLiteral("%1: row at %2,%3 %4×%5 (at least %6 high) in "
+                                                   "%7 high; list %8 high, at least %9")
+                                        .arg(row->text())
+                                        .arg(inViewport().x())
+                                        .arg(inViewport().y())
+                                        .arg(inViewport().width())
+                                        .arg(inViewport().height())
+                                        .arg(row->minimumSizeHint().height())
+                                        .arg(viewport->height())
+                                        .arg(scroll->widget()->height())
+                                        .arg(scroll->widget()->minimumSizeHint().height())));
+            QVERIFY(row->folderLabel()->isVisible() && row->folderLabel()->width() > 0);
+            // The section's box reaches down past the row, and the window past it.
+            QTRY_VERIFY(f.window->rect().contains(
+                QRect(row->mapTo(f.window.get(), QPoint(0, 0)), row->size())));
+        }
+        if (total > CaptureSourcesSection::kVisibleRows) {
+            // The next row is cut, and the rest is a scroll away.
+            CaptureSourceRow* next = f.section->rows()[CaptureSourcesSection::kVisibleRows];
+            QTRY_VERIFY(next->visibleRegion().boundingRect().height() > 0 &&
+                        next->visibleRegion().boundingRect().height() < next->height());
+            QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        }
+    }
+
     // Ten entries and a deep folder: the window stays on a small screen, the list
     // scrolls to its last row, and the folder keeps both its ends.
     void longListStaysUsable() {
@@ -196,12 +267,13 @@ class TstCaptureSourcesSection : public QObject {
         QVERIFY(scroll);
         QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
         CaptureSourceRow* last = f.section->rows().last();
+        // Laid out, the folder keeps both its ends.
+        const auto shown = [last] { return last->folderLabel()->shownText(); };
+        QTRY_VERIFY2(shown().contains(u'…') && shown().startsWith(QStringLiteral("~/프로젝트")) &&
+                         shown().endsWith(QStringLiteral("/캡처")),
+                     qPrintable(last->folderLabel()->shownText()));
         scroll->ensureWidgetVisible(last);
         QTRY_VERIFY(last->visibleRegion().boundingRect().height() == last->height());
-        const QString shown = last->folderLabel()->shownText();
-        QVERIFY2(shown.contains(u'…') && shown.startsWith(QStringLiteral("~/프로젝트")) &&
-                     shown.endsWith(QStringLiteral("/캡처")),
-                 qPrintable(shown));
         QVERIFY(last->removeButton()->isVisible());
         QVERIFY(last->removeButton()->geometry().right() <= last->width());
     }

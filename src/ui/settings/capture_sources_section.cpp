@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -65,11 +66,15 @@ CaptureSourcesSection::CaptureSourcesSection(Settings& s, QList<CaptureSource> f
     // The rounded box shows through.
     scroll->viewport()->setAutoFillBackground(false);
     list_ = new QWidget;
-    list_->setAutoFillBackground(false);
     listLayout_ = new QVBoxLayout(list_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(6);
     scroll->setWidget(list_);
+    // setWidget() turns the fill on.
+    list_->setAutoFillBackground(false);
+    // The rows' sizes are known for sure only once they are polished and laid
+    // out; the box's height follows them.
+    list_->installEventFilter(this);
     scroll_ = scroll;
     addRow(scroll);
 
@@ -122,6 +127,9 @@ void CaptureSourcesSection::rebuild() {
         line->setFrameShape(QFrame::HLine);
         line->setFrameShadow(QFrame::Plain);
         line->setForegroundRole(QPalette::Midlight);
+        // Made while the list may be on screen already: unhidden, the layout
+        // counts it at once.
+        line->show();
         listLayout_->addWidget(line);
     };
     for (const CaptureSource& source : std::as_const(found_)) {
@@ -133,6 +141,7 @@ void CaptureSourcesSection::rebuild() {
         const QString id = source.id;
         connect(row->toggle(), &QCheckBox::toggled, this,
                 [this, id](bool on) { switchSource(id, on); });
+        row->show();
         listLayout_->addWidget(row);
         rows_.append(row);
     }
@@ -144,6 +153,7 @@ void CaptureSourcesSection::rebuild() {
         auto* row = new CaptureSourceRow(source, shownPath(folder, home_), true, list_);
         connect(row->removeButton(), &QPushButton::clicked, this,
                 [this, folder] { removeFolder(folder); });
+        row->show();
         listLayout_->addWidget(row);
         rows_.append(row);
     }
@@ -158,15 +168,32 @@ void CaptureSourcesSection::rebuild() {
     }
     if (previous) setTabOrder(previous, add_);
 
-    // A long list scrolls, with the next row cut in half to say so.
     scroll_->setVisible(!rows_.isEmpty());
-    list_->adjustSize();
-    int height = list_->sizeHint().height();
+    fitHeight();
+}
+
+bool CaptureSourcesSection::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::LayoutRequest) fitHeight();
+    return FormSection::eventFilter(watched, event);
+}
+
+void CaptureSourcesSection::fitHeight() {
+    if (rows_.isEmpty()) return;
+    // A long list scrolls, with the next row cut in half to say so.
+    int height = listLayout_->sizeHint().height();
     if (rows_.size() > kVisibleRows) {
-        const int rowHeight = rows_.first()->sizeHint().height() + 2 * listLayout_->spacing() + 1;
-        height = rowHeight * kVisibleRows + rowHeight / 2;
+        height = 0;
+        for (int i = 0; i < listLayout_->count(); ++i) {
+            QWidget* w = listLayout_->itemAt(i)->widget();
+            if (w == rows_[kVisibleRows]) {
+                height += w->sizeHint().height() / 2;
+                break;
+            }
+            height += w->sizeHint().height() + listLayout_->spacing();
+        }
     }
-    scroll_->setFixedHeight(height);
+    if (scroll_->height() != height || scroll_->minimumHeight() != height)
+        scroll_->setFixedHeight(height);
 }
 
 void CaptureSourcesSection::setFound(QList<CaptureSource> found) {

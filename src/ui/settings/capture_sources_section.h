@@ -71,8 +71,12 @@ class CaptureSourcesSection : public FormSection {
     // `path` with the home folder written as "~".
     static QString shownPath(const QString& path, const QString& home);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void rebuild();
+    void fitHeight();
     void switchSource(const QString& id, bool on);
     void removeFolder(const QString& folder);
 
