@@ -1,6 +1,9 @@
 // Times Scan::scan over generated folders of 10,000 and 100,000 entries beside
 // `find FOLDER -printf '%T@ %p\n' | sort -rn | head -600` on the same folder.
 // Target: the scan takes at most half the pipeline's time on 100,000 files.
+// Then three sources of 33,000 entries each, scanned as the library scans its
+// sources, against the one folder of 100,000 scanned the same way.
+// Target: the three take at most 1.2 times the one folder's time.
 //
 // usage: bench_scan [SCRATCH_PARENT] [RUNS]   (default: the system temporary folder, 7 runs)
 
@@ -56,6 +59,18 @@ double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double timeSources(const QList<Scan::Source>& sources, int runs, int& listed) {
+    std::vector<double> times;
+    Scan::scan(sources, 600);  // warm the caches
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        listed = int(Scan::scan(sources, 600).size());
+        times.push_back(double(t.nsecsElapsed()) / 1e9);
+    }
+    return median(times);
 }
 
 double timeScan(const QString& folder, int runs, int& listed) {
@@ -117,5 +132,24 @@ int main(int argc, char** argv) {
             count, scan * 1e3, count / scan, listed, find * 1e3, lines, scan / find);
         std::fflush(stdout);
     }
+
+    // Three sources against one folder, the same number of files in all.
+    QTemporaryDir one(parent + "/bench_scan-XXXXXX");
+    if (!one.isValid() || !generate(one.path(), 100000)) return 1;
+    QList<QTemporaryDir*> three;
+    QList<Scan::Source> sources;
+    for (int i = 0; i < 3; ++i) {
+        three.append(new QTemporaryDir(parent + "/bench_scan-XXXXXX"));
+        if (!three.last()->isValid() || !generate(three.last()->path(), 33000)) return 1;
+        sources.append({three.last()->path(), true, {}});
+    }
+    int listedOne = 0, listedThree = 0;
+    const double single = timeSources({{one.path(), true, {}}}, runs, listedOne);
+    const double several = timeSources(sources, runs, listedThree);
+    std::printf(
+        "sources: 1 x 100000 files %8.1f ms (%d listed) | 3 x 33000 files %8.1f ms (%d listed) | "
+        "ratio %.2f (target <= 1.20)\n",
+        single * 1e3, listedOne, several * 1e3, listedThree, several / single);
+    qDeleteAll(three);
     return 0;
 }

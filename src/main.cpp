@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollBar>
@@ -23,7 +24,9 @@
 #include "core/settings/login_item.h"
 #include "core/settings/screenshot_prefs.h"
 #include "core/settings/settings_store.h"
+#include "core/settings/steerable_tool.h"
 #include "core/settings/user_defaults.h"
+#include "core/sources/desktop_sources.h"
 #include "core/text/text_index.h"
 #include "core/text/text_indexer.h"
 #include "core/text/text_recognizer.h"
@@ -34,9 +37,11 @@
 #include "ui/panel/browser_view.h"
 #include "ui/recording/area_picker.h"
 #include "ui/recording/record_buttons.h"
+#include "ui/settings/capture_sources_section.h"
 #include "ui/settings/form_section.h"
 #include "ui/settings/settings_view.h"
 #include "ui/settings/text_search_row.h"
+#include "ui/settings/tool_steer_row.h"
 #include "ui/tray/app_delegate.h"
 #include "ui/tray/update_alert.h"
 
@@ -80,6 +85,9 @@ int main(int argc, char** argv) {
     const std::unique_ptr<FolderWatch> watch = Platform::makeFolderWatch();
     Library library(settings, watch.get());
     library.setPackageTest(Platform::packageTest());
+    library.setWatchMaker(&Platform::makeFolderWatch);
+    library.setSourceFinder(
+        [env = DesktopEnvironment::current()] { return DesktopSources::find(env); });
     Library::setShared(&library);
     Selection selection;
     Selection::setShared(&selection);
@@ -128,10 +136,21 @@ int main(int argc, char** argv) {
     });
     delegate.hotKey = &hotKey;
     delegate.setWindowPlacer(placer.get());
+    // Found once: whether a tool is there does not change while the program runs.
+    const std::vector<std::unique_ptr<SteerableTool>> steerable = Platform::makeSteerableTools();
     delegate.makeSettings = [&] {
         auto* view =
             new SettingsView(settings, hotKey, *loginItem, [&library] { library.restart(); });
         view->folderSection()->addRow(new TextSearchRow(settings, texts));
+        for (const auto& tool : steerable)
+            view->folderSection()->addRow(new ToolSteerRow(settings, *tool));
+        if (const QString note = Platform::unsteerableToolNote(); !note.isEmpty())
+            view->folderSection()->setFooter(note);
+        auto* sources =
+            new CaptureSourcesSection(settings, library.foundSources(), QDir::homePath());
+        QObject::connect(&library, &Library::foundSourcesChanged, sources,
+                         [&library, sources] { sources->setFound(library.foundSources()); });
+        view->addSection(sources);
         return view;
     };
     delegate.setRecorder(&recorder);

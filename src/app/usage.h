@@ -17,8 +17,9 @@ struct Form {
     const char* operands;
 };
 
-inline constexpr Form kList{"--list", "[--json] [--subfolders|--no-subfolders] [FOLDER]"};
-inline constexpr Form kLatest{"--latest", "[--subfolders|--no-subfolders] [FOLDER]"};
+inline constexpr Form kList{"--list",
+                            "[--json] [--sources] [--subfolders|--no-subfolders] [FOLDER...]"};
+inline constexpr Form kLatest{"--latest", "[--subfolders|--no-subfolders] [FOLDER...]"};
 inline constexpr Form kThumbnail{"--thumbnail", "[--size N] FILE OUT.png"};
 inline constexpr Form kDuration{"--duration", "FILE"};
 inline constexpr Form kToggle{"--toggle", ""};

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/library/scan.h"
 
@@ -18,6 +19,7 @@ class QObject;
 class UpdateInstaller;
 class QWindow;
 class ScreenshotPrefs;
+class SteerableTool;
 class Workspace;
 
 // Puts the program's top-level windows where it wants them, as far as the session
@@ -45,6 +47,11 @@ void chooseWindowSystem();
 // Answers for the window system in use.
 std::unique_ptr<WindowPlacer> makeWindowPlacer();
 std::unique_ptr<ScreenshotPrefs> makeScreenshotPrefs();
+// The desktop's screenshot tools that are there and whose save folder can be set.
+std::vector<std::unique_ptr<SteerableTool>> makeSteerableTools();
+// What the settings window says where the session's own screenshot tool keeps a
+// folder no program may change; empty elsewhere.
+QString unsteerableToolNote();
 // Null where no watch can be made; the list then follows rescans only.
 std::unique_ptr<FolderWatch> makeFolderWatch();
 Scan::PackageTest packageTest();

@@ -28,13 +28,16 @@ class TestListCommand : public QObject {
 
     QString storePath() const { return home_ + "/.config/zivozorid/defaults.json"; }
 
-    Run run(const QStringList& args, const QString& workDir = {}) const {
+    Run run(const QStringList& args, const QString& workDir = {},
+            const QStringList& extraEnv = {}) const {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("HOME", home_);
         env.insert("XDG_CONFIG_HOME", home_ + "/.config");
         env.insert("TZ", kZone);
         env.remove("LC_ALL");
+        for (const QString& pair : extraEnv)
+            env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
         process.setProcessEnvironment(env);
         if (!workDir.isEmpty()) process.setWorkingDirectory(workDir);
         process.start(qEnvironmentVariable("ZZ_BINARY"), args);
@@ -305,11 +308,10 @@ class TestListCommand : public QObject {
     void usageErrors_data() {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("unknown option") << QStringList{"--list", "--bogus"};
-        QTest::newRow("two folders") << QStringList{"--list", "/a", "/b"};
         QTest::newRow("empty folder argument") << QStringList{"--list", ""};
         QTest::newRow("latest with an option") << QStringList{"--latest", "--json"};
         QTest::newRow("latest with an unknown option") << QStringList{"--latest", "--bogus"};
-        QTest::newRow("latest with two folders") << QStringList{"--latest", "/a", "/b"};
+        QTest::newRow("latest with --sources") << QStringList{"--latest", "--sources"};
     }
     void usageErrors() {
         QFETCH(QStringList, args);
@@ -318,6 +320,76 @@ class TestListCommand : public QObject {
         QCOMPARE(r.out, QByteArray());
         QVERIFY2(r.err.startsWith("usage: zivozorid " + args[0].toUtf8()), r.err);
         QVERIFY(r.err.endsWith('\n'));
+    }
+
+    // Several folders make one list, each file once; --latest is the newest of all.
+    void severalFolders() {
+        const QString other = tmp_.path() + "/other";
+        QTRY_VERIFY(ShotFiles::writeNewerThan(other + "/o.png",
+                                              ShotFiles::dateOf(folder_ + "/it's \"b\".webp")));
+        const Run r = run({"--list", "--no-subfolders", other, folder_, folder_ + "/./"});
+        QCOMPARE(r.status, 0);
+        QStringList listed;
+        for (const QByteArray& line : r.out.split('\n'))
+            if (!line.isEmpty())
+                listed << QFileInfo(QFile::decodeName(line.split('\t').first())).fileName();
+        QCOMPARE(listed, (QStringList{"o.png", "it's \"b\".webp", "clip.MOV", "a.png"}));
+        QCOMPARE(run({"--latest", folder_, other}).out, QFile::encodeName(other) + "/o.png\n");
+        QCOMPARE(run({"--latest", folder_, tmp_.path() + "/missing"}).status, 2);
+    }
+
+    // Without folders, the desktop tools' folders are listed too, as the panel lists
+    // them; --sources says which, where from, and whether each is there.
+    void desktopSources() {
+        const QString bin = tmp_.path() + "/bin";
+        QVERIFY(ShotFiles::write(bin + "/spectacle", "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(bin + "/spectacle",
+                                      QFile::permissions(bin + "/spectacle") | QFile::ExeOwner));
+        const QString flame = home_ + "/Flame";
+        QVERIFY(ShotFiles::write(home_ + "/.config/flameshot/flameshot.ini",
+                                 "[General]\nsavePath=" + QFile::encodeName(flame) + "\n"));
+        QVERIFY(ShotFiles::write(flame + "/f.png"));
+        QVERIFY(ShotFiles::write(home_ + "/Pictures/holiday.png"));
+        QVERIFY(ShotFiles::write(home_ + "/Pictures/Screenshot_20240101_101010.png"));
+        setStored(folder_, false);
+        UserDefaults(storePath()).setStringList("sourcesOff", {"spectacle-videos"});
+        const QStringList env{"PATH=" + bin, "LANGUAGE=en"};
+
+        const Run list = run({"--list"}, {}, env);
+        QCOMPARE(list.status, 0);
+        QVERIFY2(list.out.contains(QFile::encodeName(flame) + "/f.png\t"), list.out);
+        QVERIFY(list.out.contains("/Pictures/Screenshot_20240101_101010.png\t"));
+        QVERIFY(!list.out.contains("holiday"));
+        QCOMPARE(list.out.count('\n'), 3 + 2);
+
+        const Run sources = run({"--list", "--sources"}, {}, env);
+        QCOMPARE(sources.status, 0);
+        QCOMPARE(sources.err, QByteArray());
+        const QByteArray h = QFile::encodeName(home_);
+        QCOMPARE(sources.out, "settings\ton\texists\t" + QFile::encodeName(folder_) +
+                                  "\tthe settings' folder\n"
+                                  "spectacle-images\ton\texists\t" +
+                                  h +
+                                  "/Pictures\tSpectacle: the Pictures folder\n"
+                                  "flameshot\ton\texists\t" +
+                                  h +
+                                  "/Flame\t~/.config/flameshot/flameshot.ini [General] savePath\n"
+                                  "spectacle-videos\toff\tmissing\t" +
+                                  h + "/Videos\tSpectacle: the Videos folder\n");
+
+        const Run json = run({"--list", "--sources", "--json"}, {}, env);
+        const QJsonArray array = QJsonDocument::fromJson(json.out).array();
+        QCOMPARE(array.size(), 4);
+        QCOMPARE(array[1].toObject()["names"].toArray().first().toString(),
+                 QStringLiteral("Screenshot_????????_??????*"));
+        QCOMPARE(array[3].toObject()["on"].toBool(), false);
+
+        // Named folders are the only sources then.
+        const Run named = run({"--list", "--sources", flame}, {}, env);
+        QCOMPARE(named.out, "added:" + QFile::encodeName(flame) + "\ton\texists\t" +
+                                QFile::encodeName(flame) + "\tthe command line\n");
+        QVERIFY(QDir(home_ + "/.config/flameshot").removeRecursively());
+        QVERIFY(QDir(home_ + "/Pictures").removeRecursively());
     }
 
     // "--" ends the options, for a folder whose name starts with a dash.

@@ -256,6 +256,57 @@ class TestSettings : public QObject {
         QCOMPARE(next.property(name), value);
     }
 
+    // The two lists of the capture sources: absent, mistyped or with a non-string
+    // element they read as empty; an assignment notifies, persists and reads back.
+    void sourceLists_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QStringList>("off");
+        QTest::addColumn<QStringList>("added");
+        QTest::newRow("absent") << QByteArray("{}") << QStringList() << QStringList();
+        QTest::newRow("stored")
+            << QByteArray(R"({"sourcesOff": ["obs", "flameshot"], "addedFolders": ["/srv/시험"]})")
+            << QStringList{"obs", "flameshot"} << QStringList{"/srv/시험"};
+        QTest::newRow("a string, not a list")
+            << QByteArray(R"({"sourcesOff": "obs", "addedFolders": "/srv"})") << QStringList()
+            << QStringList();
+        QTest::newRow("a number among strings")
+            << QByteArray(R"({"sourcesOff": ["obs", 3], "addedFolders": [null]})") << QStringList()
+            << QStringList();
+    }
+    void sourceLists() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QStringList, off);
+        QFETCH(QStringList, added);
+        writeStore(stored);
+        UserDefaults d(path_);
+        Settings s(d, system_);
+        QCOMPARE(s.sourcesOff(), off);
+        QCOMPARE(s.addedFolders(), added);
+        QCOMPARE(Settings::storedFolder(d, system_).sourcesOff, off);
+        QCOMPARE(Settings::storedFolder(d, system_).addedFolders, added);
+        QCOMPARE(fileBytes(path_), stored);
+
+        QStringList told;
+        connect(&s, &Settings::willChange, this, [&] { told << "willChange"; });
+        connect(&s, &Settings::sourcesOffChanged, this,
+                [&] { told << "sourcesOff " + s.sourcesOff().join(u','); });
+        connect(&s, &Settings::addedFoldersChanged, this,
+                [&] { told << "addedFolders " + s.addedFolders().join(u','); });
+        s.setSourcesOff({"gnome-screencasts"});
+        s.setAddedFolders({"/home/a/Clips", "/home/a/more clips"});
+        s.setAddedFolders({"/home/a/Clips", "/home/a/more clips"});
+        QCOMPARE(told, (QStringList{"willChange", "sourcesOff gnome-screencasts", "willChange",
+                                    "addedFolders /home/a/Clips,/home/a/more clips", "willChange",
+                                    "addedFolders /home/a/Clips,/home/a/more clips"}));
+        d.flush();
+        QCOMPARE(onDisk(path_, "sourcesOff"), QStringLiteral(R"(["gnome-screencasts"])"));
+        UserDefaults reread(path_);
+        const Settings again(reread, system_);
+        QCOMPARE(again.sourcesOff(), QStringList{"gnome-screencasts"});
+        QCOMPARE(again.addedFolders(), (QStringList{"/home/a/Clips", "/home/a/more clips"}));
+        QCOMPARE(log_, QStringList());  // the system's tool is not told
+    }
+
     void folderName_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("name");

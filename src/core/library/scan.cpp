@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 // Layout of the records getdents64 fills in; read by offset, as the name has no
 // fixed length.
+constexpr size_t kInoAt = 0;
 constexpr size_t kRecLenAt = 16;
 constexpr size_t kTypeAt = 18;
 constexpr size_t kNameAt = 19;
@@ -33,6 +35,7 @@ constexpr double kGone = std::numeric_limits<double>::quiet_NaN();
 
 struct Found {
     double date;
+    uint64_t ino;     // with the folder's device, which file this is
     uint32_t folder;  // index into the walked folders
     uint32_t nameAt;  // offset into the name arena, where the name ends with a NUL
     uint32_t nameLen;
@@ -50,7 +53,10 @@ FileStamp stampOf(const struct statx& st) {
 
 class Walker {
   public:
-    explicit Walker(const Scan::Options& options) : options_(options), buffer_(kDirBufferSize) {}
+    explicit Walker(const Scan::Options& options, const QStringList& names = {})
+        : options_(options), buffer_(kDirBufferSize) {
+        for (const QString& name : names) names_wanted_.push_back(name.toStdString());
+    }
 
     // Folders are walked one at a time from a list rather than by recursion: a tree
     // of any depth then needs neither a deep stack nor one descriptor per level.
@@ -58,6 +64,7 @@ class Walker {
         if (root.empty() || root.back() != '/') root.push_back('/');
         std::vector<uint32_t> todo;
         folders_.push_back(std::move(root));
+        devices_.push_back(0);
         todo.push_back(0);
         std::vector<uint32_t> subfolders;
         while (!todo.empty()) {
@@ -71,6 +78,7 @@ class Walker {
     }
 
     std::vector<Found>& found() { return found_; }
+    uint64_t device(const Found& f) const { return devices_[f.folder]; }
     std::string path(const Found& f) const {
         std::string full = folders_[f.folder];
         full.append(names_, f.nameAt, f.nameLen);
@@ -89,6 +97,7 @@ class Walker {
             close(fd);
             return;
         }
+        devices_[index] = uint64_t(self.st_dev);
         const size_t first = found_.size();
         for (;;) {
             const ssize_t n = getdents64(fd, buffer_.data(), buffer_.size());
@@ -97,8 +106,10 @@ class Walker {
                 const char* record = buffer_.data() + at;
                 unsigned short recLen;
                 std::memcpy(&recLen, record + kRecLenAt, sizeof recLen);
+                uint64_t ino;
+                std::memcpy(&ino, record + kInoAt, sizeof ino);
                 at += recLen;
-                entry(fd, index, record + kNameAt, static_cast<unsigned char>(record[kTypeAt]),
+                entry(fd, index, record + kNameAt, ino, static_cast<unsigned char>(record[kTypeAt]),
                       subfolders);
             }
         }
@@ -141,12 +152,20 @@ class Walker {
                      found_.end());
     }
 
-    void entry(int fd, uint32_t index, const char* name, unsigned char type,
+    // Whether a file's name is one the source's tool writes.
+    bool wanted(const char* name) const {
+        if (names_wanted_.empty()) return true;
+        for (const std::string& pattern : names_wanted_)
+            if (fnmatch(pattern.c_str(), name, 0) == 0) return true;
+        return false;
+    }
+
+    void entry(int fd, uint32_t index, const char* name, uint64_t ino, unsigned char type,
                std::vector<uint32_t>& subfolders) {
         if (name[0] == '.') return;  // hidden, and "." and ".."
         const size_t len = std::strlen(name);
         const Scan::Kind kind = Scan::kindOf(name, len);
-        const bool candidate = kind != Scan::Kind::None;
+        const bool candidate = kind != Scan::Kind::None && wanted(name);
         // Some file systems do not report types: what matters is asked, and a file
         // stat'ed here is dated at once (a folder named "old.png" is still walked).
         struct statx st;
@@ -168,19 +187,22 @@ class Walker {
             path.push_back('/');
             subfolders.push_back(uint32_t(folders_.size()));
             folders_.push_back(std::move(path));
+            devices_.push_back(0);
             return;
         }
         if (!candidate || type != DT_REG) return;
         if (!QUtf8StringView(name, qsizetype(len)).isValidUtf8()) return;
-        found_.push_back(Found{dated ? Scan::dateOf(st) : kGone, index, uint32_t(names_.size()),
-                               uint32_t(len), dated, kind == Scan::Kind::Movie,
-                               dated ? stampOf(st) : FileStamp{}});
+        found_.push_back(Found{dated ? Scan::dateOf(st) : kGone, ino, index,
+                               uint32_t(names_.size()), uint32_t(len), dated,
+                               kind == Scan::Kind::Movie, dated ? stampOf(st) : FileStamp{}});
         names_.append(name, len + 1);  // with its NUL, for statx
     }
 
     const Scan::Options& options_;
     std::vector<char> buffer_;
+    std::vector<std::string> names_wanted_;
     std::vector<std::string> folders_;
+    std::vector<uint64_t> devices_;  // of each walked folder
     std::string names_;
     std::vector<Found> found_;
     std::set<std::pair<dev_t, ino_t>> walked_;
@@ -223,15 +245,12 @@ double Scan::dateOf(const struct ::statx& st) {
     return Shot::kDistantPast;
 }
 
-QList<Shot> Scan::scan(const QString& folder, const Options& options) {
-    if (folder.isEmpty() || options.limit <= 0) return {};
-    const QByteArray encoded = QFile::encodeName(folder);
-    Walker walker(options);
-    walker.run(std::string(encoded.constData(), size_t(encoded.size())));
-    std::vector<Found>& found = walker.found();
+namespace {
 
-    // Later first; equal dates keep the walk's order, as a stable sort would. The
-    // walk appends, so the position in `found` is the walk's order.
+// The newest `limit` of each kind that `walker` found, newest first; indices into
+// its list. Later first; equal dates keep the walk's order, as a stable sort
+// would: the walk appends, so the position in the list is the walk's order.
+std::vector<uint32_t> newest(const std::vector<Found>& found, int limit) {
     std::vector<uint32_t> order(found.size());
     for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
     const auto newer = [&found](uint32_t a, uint32_t b) {
@@ -241,25 +260,72 @@ QList<Shot> Scan::scan(const QString& folder, const Options& options) {
     // push every recording out of the list.
     const auto movies = std::stable_partition(order.begin(), order.end(),
                                               [&found](uint32_t i) { return !found[i].video; });
-    const auto keepNewest = [&newer, &options](auto begin, auto end) {
-        const auto count = std::min<ptrdiff_t>(end - begin, options.limit);
+    const auto keepNewest = [&newer, limit](auto begin, auto end) {
+        const auto count = std::min<ptrdiff_t>(end - begin, limit);
         if (count < end - begin) std::nth_element(begin, begin + count, end, newer);
         return begin + count;
     };
     const auto imagesEnd = keepNewest(order.begin(), movies);
     const auto moviesEnd = keepNewest(movies, order.end());
     order.erase(std::move(movies, moviesEnd, imagesEnd), order.end());
-    const size_t keep = order.size();
     std::sort(order.begin(), order.end(), newer);
+    return order;
+}
 
+Shot shotOf(const Walker& walker, const Found& f) {
+    const std::string path = walker.path(f);
+    return Shot{QUrl::fromLocalFile(QString::fromUtf8(path.data(), qsizetype(path.size()))), f.date,
+                f.stamp};
+}
+
+}  // namespace
+
+QList<Shot> Scan::scan(const QString& folder, const Options& options) {
+    if (folder.isEmpty() || options.limit <= 0) return {};
+    const QByteArray encoded = QFile::encodeName(folder);
+    Walker walker(options);
+    walker.run(std::string(encoded.constData(), size_t(encoded.size())));
+    const std::vector<Found>& found = walker.found();
+    const std::vector<uint32_t> order = newest(found, options.limit);
     QList<Shot> shots;
-    shots.reserve(qsizetype(keep));
-    for (size_t i = 0; i < keep; ++i) {
-        const Found& f = found[order[i]];
-        const std::string path = walker.path(f);
-        shots.push_back(
-            Shot{QUrl::fromLocalFile(QString::fromUtf8(path.data(), qsizetype(path.size()))),
-                 f.date, f.stamp});
+    shots.reserve(qsizetype(order.size()));
+    for (const uint32_t i : order) shots.push_back(shotOf(walker, found[i]));
+    return shots;
+}
+
+QList<Shot> Scan::scan(const QList<Source>& sources, int limit, PackageTest isPackage) {
+    if (limit <= 0) return {};
+    struct Pick {
+        Shot shot;
+        bool video;
+        std::pair<uint64_t, uint64_t> file;
+    };
+    // Each source's own newest are enough: a file among the newest of all is among
+    // the newest of the source that holds it.
+    std::vector<Pick> picks;
+    for (const Source& source : sources) {
+        if (source.folder.isEmpty()) continue;
+        const QByteArray encoded = QFile::encodeName(source.folder);
+        const Options options{source.sub, limit, isPackage};
+        Walker walker(options, source.names);
+        walker.run(std::string(encoded.constData(), size_t(encoded.size())));
+        const std::vector<Found>& found = walker.found();
+        for (const uint32_t i : newest(found, limit))
+            picks.push_back({shotOf(walker, found[i]),
+                             found[i].video,
+                             {walker.device(found[i]), found[i].ino}});
+    }
+    std::stable_sort(picks.begin(), picks.end(),
+                     [](const Pick& a, const Pick& b) { return a.shot.date > b.shot.date; });
+    std::set<std::pair<uint64_t, uint64_t>> seen;
+    int images = 0, movies = 0;
+    QList<Shot> shots;
+    for (Pick& pick : picks) {
+        if (!seen.insert(pick.file).second) continue;
+        int& count = pick.video ? movies : images;
+        if (count >= limit) continue;
+        ++count;
+        shots.push_back(std::move(pick.shot));
     }
     return shots;
 }

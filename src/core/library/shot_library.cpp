@@ -3,9 +3,12 @@
 #include <QHash>
 
 #include "core/library/folder_watch.h"
+#include "core/library/source_plan.h"
 #include "core/previews/durations.h"
 #include "core/previews/thumbs.h"
 #include "core/settings/settings_store.h"
+#include "core/sources/source_list.h"
+#include "core/sources/sources_log.h"
 
 namespace {
 
@@ -34,6 +37,12 @@ void forgetRewritten(const QList<Shot>& shown, const QList<Shot>& found) {
 
 }  // namespace
 
+struct Library::Scanned {
+    QList<Shot> shots;
+    std::optional<QList<CaptureSource>> found;  // when this scan looked for sources
+    QStringList notes;
+};
+
 Library::Library(Settings& settings, FolderWatch* watch, QObject* parent)
     : QObject(parent), settings_(settings), folderWatch_(watch) {
     // One thread: scans run, and publish, in the order they were asked for.
@@ -43,6 +52,8 @@ Library::Library(Settings& settings, FolderWatch* watch, QObject* parent)
     pending_.setInterval(kDebounceMs);
     connect(&pending_, &QTimer::timeout, this, [this] { rescan(false); });
     if (folderWatch_) connect(folderWatch_, &FolderWatch::changed, this, &Library::changed);
+    connect(&settings_, &Settings::sourcesOffChanged, this, &Library::sourcesSettingChanged);
+    connect(&settings_, &Settings::addedFoldersChanged, this, &Library::sourcesSettingChanged);
 }
 
 Library::~Library() {
@@ -60,12 +71,54 @@ void Library::setShared(Library* library) {
 
 void Library::start() {
     watch();
-    rescan(true);
+    scan(true, true);
+}
+
+QList<CaptureSource> Library::sources() const {
+    return SourceList::inEffect(settings_, found_);
 }
 
 void Library::watch() {
     watching_ =
         folderWatch_ && folderWatch_->watch(settings_.folder(), settings_.includeSubfolders());
+    watchOthers();
+}
+
+// One watch per other folder; a watch already aimed where it should be is left
+// alone, so that it misses nothing.
+void Library::watchOthers() {
+    if (!makeWatch_) return;
+    const QList<CaptureSource> all = sources();
+    std::vector<ExtraWatch> kept;
+    for (const CaptureSource& source : all) {
+        if (source.id == CaptureSources::kSettingsId) continue;
+        const auto same = [&source](const ExtraWatch& w) {
+            return w.folder == source.folder && w.subfolders == source.subfolders;
+        };
+        if (std::any_of(kept.begin(), kept.end(), same)) continue;
+        if (source.folder == settings_.folder() &&
+            (settings_.includeSubfolders() || !source.subfolders))
+            continue;
+        const auto old = std::find_if(extraWatches_.begin(), extraWatches_.end(), same);
+        if (old != extraWatches_.end() && old->watch) {
+            kept.push_back(std::move(*old));
+            extraWatches_.erase(old);
+            continue;
+        }
+        std::unique_ptr<FolderWatch> made = makeWatch_();
+        if (!made) continue;
+        connect(made.get(), &FolderWatch::changed, this, &Library::changed);
+        if (!made->watch(source.folder, source.subfolders))
+            qCWarning(lcSources).noquote() << source.id << "cannot be watched:" << source.folder;
+        kept.push_back({source.folder, source.subfolders, std::move(made)});
+    }
+    extraWatches_ = std::move(kept);
+}
+
+void Library::sourcesSettingChanged() {
+    watchOthers();
+    // What a switched-on source or an added folder already held is not news.
+    scan(true, false);
 }
 
 void Library::changed() {
@@ -81,7 +134,7 @@ void Library::restart() {
     hasNew_ = false;
     Q_EMIT hasNewChanged(hasNew_);
     watch();
-    rescan(true);
+    scan(true, true);
 }
 
 void Library::markSeen() {
@@ -90,21 +143,46 @@ void Library::markSeen() {
 }
 
 void Library::rescan(bool initial) {
-    const Scan::Options options{settings_.includeSubfolders(), kLimit, packageTest_};
-    const QString folder = settings_.folder();
+    scan(initial, false);
+}
+
+void Library::scan(bool initial, bool find) {
+    // Read on this thread, at the moment of the call.
+    const Settings::StoredFolder stored{settings_.folder(), settings_.includeSubfolders(),
+                                        settings_.sourcesOff(), settings_.addedFolders()};
+    const SourceFinder finder = find ? findSources_ : SourceFinder();
+    const QList<CaptureSource> known = found_;
+    const Scan::PackageTest packageTest = packageTest_;
     ++scansInFlight_;
-    queue_.start([folder, options, initial, this] {
-        QList<Shot> found = Scan::scan(folder, options);
+    queue_.start([=, this] {
+        Scanned scanned;
+        if (finder) scanned.found = finder();
+        const QList<CaptureSource> all =
+            SourceList::inEffect(stored, scanned.found ? *scanned.found : known);
+        SourcePlan::Plan plan = SourcePlan::plan(all);
+        scanned.shots = Scan::scan(plan.walks, kLimit, packageTest);
+        scanned.notes = std::move(plan.notes);
         QMetaObject::invokeMethod(
             this,
-            [this, found = std::move(found), initial]() mutable {
-                publish(std::move(found), initial);
+            [this, scanned = std::move(scanned), initial]() mutable {
+                publish(std::move(scanned), initial);
             },
             Qt::QueuedConnection);
     });
 }
 
-void Library::publish(QList<Shot> found, bool initial) {
+void Library::publish(Scanned scanned, bool initial) {
+    for (const QString& note : std::as_const(scanned.notes)) {
+        if (logged_.contains(note)) continue;
+        logged_.insert(note);
+        qCWarning(lcSources).noquote() << note;
+    }
+    if (scanned.found && *scanned.found != found_) {
+        found_ = std::move(*scanned.found);
+        watchOthers();
+        Q_EMIT foundSourcesChanged();
+    }
+    QList<Shot>& found = scanned.shots;
     --scansInFlight_;
     forgetRewritten(shots_, found);
     if (!found.isEmpty()) {

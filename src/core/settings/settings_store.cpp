@@ -13,6 +13,8 @@ const QString kVideoColumns = QStringLiteral("videoColumns");
 const QString kHotKey = QStringLiteral("hotKey");
 const QString kSearchText = QStringLiteral("searchText");
 const QString kScreenCastToken = QStringLiteral("screenCastToken");
+const QString kSourcesOff = QStringLiteral("sourcesOff");
+const QString kAddedFolders = QStringLiteral("addedFolders");
 
 void store(UserDefaults& d, const QString& key, const QString& value) {
     d.setString(key, value);
@@ -23,6 +25,9 @@ void store(UserDefaults& d, const QString& key, bool value) {
 void store(UserDefaults& d, const QString& key, qint64 value) {
     d.setInteger(key, value);
 }
+void store(UserDefaults& d, const QString& key, const QStringList& value) {
+    d.setStringList(key, value);
+}
 }  // namespace
 
 Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
@@ -30,6 +35,8 @@ Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
     StoredFolder stored = storedFolder(d_, system_);
     folder_ = std::move(stored.folder);
     includeSubfolders_ = stored.includeSubfolders;
+    sourcesOff_ = std::move(stored.sourcesOff);
+    addedFolders_ = std::move(stored.addedFolders);
     columns_ = d_.integer(kColumns).value_or(kDefaultColumns);
     videoColumns_ = d_.integer(kVideoColumns).value_or(kDefaultColumns);
     hotKey_ = d_.string(kHotKey).value_or(kDefaultHotKey);
@@ -46,7 +53,9 @@ Settings::Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent)
 Settings::StoredFolder Settings::storedFolder(const UserDefaults& d, ScreenshotPrefs& system) {
     const std::optional<QString> folder = d.string(kFolder);
     return {folder ? *folder : system.systemDerivishotFolder(),
-            d.boolean(kIncludeSubfolders).value_or(true)};
+            d.boolean(kIncludeSubfolders).value_or(true),
+            d.stringList(kSourcesOff).value_or(QStringList{}),
+            d.stringList(kAddedFolders).value_or(QStringList{})};
 }
 
 Settings& Settings::shared() {
@@ -87,6 +96,14 @@ void Settings::setScreenCastToken(const QString& token) {
     if (token == screenCastToken_) return;
     screenCastToken_ = token;
     store(d_, kScreenCastToken, screenCastToken_);
+}
+
+void Settings::setSourcesOff(const QStringList& ids) {
+    assign(sourcesOff_, ids, kSourcesOff, &Settings::sourcesOffChanged);
+}
+
+void Settings::setAddedFolders(const QStringList& folders) {
+    assign(addedFolders_, folders, kAddedFolders, &Settings::addedFoldersChanged);
 }
 
 template <typename T>

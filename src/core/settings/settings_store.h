@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class ScreenshotPrefs;
 class UserDefaults;
@@ -18,6 +19,9 @@ class Settings : public QObject {
         qint64 videoColumns READ videoColumns WRITE setVideoColumns NOTIFY videoColumnsChanged)
     Q_PROPERTY(QString hotKey READ hotKey WRITE setHotKey NOTIFY hotKeyChanged)
     Q_PROPERTY(bool searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QStringList sourcesOff READ sourcesOff WRITE setSourcesOff NOTIFY sourcesOffChanged)
+    Q_PROPERTY(
+        QStringList addedFolders READ addedFolders WRITE setAddedFolders NOTIFY addedFoldersChanged)
 
   public:
     static constexpr qint64 kDefaultColumns = 3;
@@ -25,11 +29,13 @@ class Settings : public QObject {
 
     Settings(UserDefaults& d, ScreenshotPrefs& system, QObject* parent = nullptr);
 
-    // The two settings a scan needs, read as construction reads them but without
+    // The settings a scan needs, read as construction reads them but without
     // steering the system's screenshot tool: for uses that must change nothing.
     struct StoredFolder {
         QString folder;
         bool includeSubfolders = true;
+        QStringList sourcesOff;
+        QStringList addedFolders;
     };
     static StoredFolder storedFolder(const UserDefaults& d, ScreenshotPrefs& system);
 
@@ -47,6 +53,10 @@ class Settings : public QObject {
     // The screen-recording permission the desktop granted to keep, so the next
     // recording does not ask again; empty when none. Drives nothing shown.
     const QString& screenCastToken() const { return screenCastToken_; }
+    // The ids of the found capture sources the user switched off; every other one is listed.
+    const QStringList& sourcesOff() const { return sourcesOff_; }
+    // Absolute folders the user added, listed with all their pictures and movies.
+    const QStringList& addedFolders() const { return addedFolders_; }
 
     void setFolder(const QString& folder);
     void setIncludeSubfolders(bool on);
@@ -55,6 +65,8 @@ class Settings : public QObject {
     void setHotKey(const QString& text);
     void setSearchText(bool on);
     void setScreenCastToken(const QString& token);
+    void setSourcesOff(const QStringList& ids);
+    void setAddedFolders(const QStringList& folders);
 
     QString folderName() const;
     static QString folderName(const QString& path);
@@ -71,6 +83,8 @@ class Settings : public QObject {
     void videoColumnsChanged();
     void hotKeyChanged();
     void searchTextChanged();
+    void sourcesOffChanged();
+    void addedFoldersChanged();
 
   private:
     // Announces, assigns, stores under `key` and publishes: every setter, alike.
@@ -86,4 +100,6 @@ class Settings : public QObject {
     QString hotKey_;
     bool searchText_ = false;
     QString screenCastToken_;
+    QStringList sourcesOff_;
+    QStringList addedFolders_;
 };

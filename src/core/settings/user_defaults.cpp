@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
 #include <QSaveFile>
@@ -111,6 +112,17 @@ std::optional<qint64> UserDefaults::integer(const QString& key) const {
     return n;
 }
 
+std::optional<QStringList> UserDefaults::stringList(const QString& key) const {
+    const QJsonValue v = values_.value(key);
+    if (!v.isArray()) return std::nullopt;
+    QStringList list;
+    for (const QJsonValue& item : v.toArray()) {
+        if (!item.isString()) return std::nullopt;
+        list.append(item.toString());
+    }
+    return list;
+}
+
 void UserDefaults::setString(const QString& key, const QString& value) {
     values_.insert(key, value);
     changed();
@@ -123,6 +135,11 @@ void UserDefaults::setBool(const QString& key, bool value) {
 
 void UserDefaults::setInteger(const QString& key, qint64 value) {
     values_.insert(key, value);
+    changed();
+}
+
+void UserDefaults::setStringList(const QString& key, const QStringList& value) {
+    values_.insert(key, QJsonArray::fromStringList(value));
     changed();
 }
 

@@ -30,12 +30,15 @@ class UserDefaults {
     std::optional<QString> string(const QString& key) const;
     std::optional<bool> boolean(const QString& key) const;
     std::optional<qint64> integer(const QString& key) const;
+    // An array whose every element is a string.
+    std::optional<QStringList> stringList(const QString& key) const;
     bool contains(const QString& key) const { return values_.contains(key); }
     QStringList keys() const { return values_.keys(); }
 
     void setString(const QString& key, const QString& value);
     void setBool(const QString& key, bool value);
     void setInteger(const QString& key, qint64 value);
+    void setStringList(const QString& key, const QStringList& value);
     void remove(const QString& key);
 
     // Writes what is still waiting for the delay, now.

@@ -1,6 +1,10 @@
+#include <QStandardPaths>
+
 #include "core/update/bundle_info.h"
+#include "platform/linux/freedesktop/flameshot_folder.h"
 #include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 #include "platform/linux/freedesktop/linux_workspace.h"
+#include "platform/linux/freedesktop/spectacle_folder.h"
 #include "platform/linux/gstreamer/gst_pipewire_tool.h"
 #include "platform/linux/inotify/inotify_watch.h"
 #include "platform/linux/update/linux_update_installer.h"
@@ -9,6 +13,23 @@
 
 std::unique_ptr<ScreenshotPrefs> Platform::makeScreenshotPrefs() {
     return std::make_unique<LinuxScreenshotPrefs>();
+}
+
+std::vector<std::unique_ptr<SteerableTool>> Platform::makeSteerableTools() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    std::vector<std::unique_ptr<SteerableTool>> tools;
+    tools.push_back(
+        std::make_unique<SpectacleFolder>(config, qEnvironmentVariable("XDG_CURRENT_DESKTOP")));
+    tools.push_back(std::make_unique<FlameshotFolder>(config));
+    std::erase_if(tools, [](const auto& tool) { return !tool->present(); });
+    return tools;
+}
+
+// GNOME Shell's folders are fixed: no setting, file or command moves them.
+QString Platform::unsteerableToolNote() {
+    const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(u':');
+    if (!desktops.contains(QStringLiteral("GNOME"), Qt::CaseInsensitive)) return {};
+    return QStringLiteral("GNOME의 스크린샷 · 화면 녹화 저장 위치는 여기서 바꿀 수 없어요");
 }
 
 std::unique_ptr<FolderWatch> Platform::makeFolderWatch() {

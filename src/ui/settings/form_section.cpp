@@ -28,13 +28,17 @@ FormSection::FormSection(const QString& header, const QString& footer, QWidget* 
     rows_->setContentsMargins(12, 6, 12, 6);
     rows_->setSpacing(6);
     layout->addWidget(box);
-    if (!footer.isEmpty()) {
+    if (!footer.isEmpty()) setFooter(footer);
+}
+
+void FormSection::setFooter(const QString& text) {
+    if (!footer_) {
         footer_ = smallLabel(this);
-        footer_->setText(footer);
         footer_->setWordWrap(true);
         footer_->setContentsMargins(10, 0, 10, 0);
-        layout->addWidget(footer_);
+        layout()->addWidget(footer_);
     }
+    footer_->setText(text);
 }
 
 void FormSection::addRow(QWidget* row) {

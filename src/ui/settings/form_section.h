@@ -18,6 +18,8 @@ class FormSection : public QWidget {
     // A label and a control at the row's right end.
     QWidget* addRow(const QString& label, QWidget* control);
     QLabel* footer() const { return footer_; }
+    // Makes the footer where there was none.
+    void setFooter(const QString& text);
 
     // An empty label in the footer's small grey type, for rows that explain
     // themselves the same way.

@@ -46,9 +46,9 @@ SettingsView::SettingsView(Settings& s, HotKey& hotKey, LoginItem& loginItem,
     const int inner = kWidth - layout->contentsMargins().left() - layout->contentsMargins().right();
     folderSection_->setFixedWidth(inner);
     layout->addWidget(folderSection_);
-    FormSection* keys = buildKeySection();
-    keys->setFixedWidth(inner);
-    layout->addWidget(keys);
+    keySection_ = buildKeySection();
+    keySection_->setFixedWidth(inner);
+    layout->addWidget(keySection_);
     connect(&s_, &Settings::folderChanged, this, &SettingsView::showFolder);
     connect(&s_, &Settings::hotKeyChanged, this, &SettingsView::showHotKey);
     connect(&s_, &Settings::includeSubfoldersChanged, this, [this] {
@@ -165,12 +165,23 @@ void SettingsView::showHotKey() {
     hotKeyButton_->setText(recording_ ? kCapturing : HotKey::pretty(s_.hotKey()));
 }
 
+void SettingsView::addSection(FormSection* section) {
+    auto* sections = static_cast<QVBoxLayout*>(layout());
+    section->setFixedWidth(folderSection_->minimumWidth());
+    sections->insertWidget(sections->indexOf(keySection_), section);
+}
+
 std::optional<QString> SettingsView::runFolderDialog(QWidget* parent, const QString& start) {
+    return chooseDirectory(parent, start, QStringLiteral("스크린샷 폴더"));
+}
+
+std::optional<QString> SettingsView::chooseDirectory(QWidget* parent, const QString& start,
+                                                     const QString& title) {
     QFileDialog dialog(parent);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     dialog.setDirectory(start);
-    dialog.setWindowTitle(QStringLiteral("스크린샷 폴더"));
+    dialog.setWindowTitle(title);
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("선택"));
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

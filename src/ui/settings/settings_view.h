@@ -34,9 +34,14 @@ class SettingsView : public QWidget {
     // The platform's folder chooser unless replaced.
     FolderChooser chooseFolder;
     static std::optional<QString> runFolderDialog(QWidget* parent, const QString& start);
+    // The same chooser under another title.
+    static std::optional<QString> chooseDirectory(QWidget* parent, const QString& start,
+                                                  const QString& title);
 
     // The first section, where general rows go.
     FormSection* folderSection() const { return folderSection_; }
+    // Another section, below those there and above the hot key's. Takes ownership.
+    void addSection(FormSection* section);
     bool recording() const { return recording_; }
 
     // The controls, for whoever drives the view without a mouse.
@@ -70,6 +75,7 @@ class SettingsView : public QWidget {
     bool monitor_ = false;
 
     FormSection* folderSection_ = nullptr;
+    FormSection* keySection_ = nullptr;
     QLabel* name_ = nullptr;
     ElidedLabel* path_ = nullptr;
     QPushButton* changeFolder_ = nullptr;

@@ -1,9 +1,9 @@
 #include "platform/linux/freedesktop/linux_screenshot_prefs.h"
 
-#include <libintl.h>
-
 #include <QDir>
 #include <QStandardPaths>
+
+#include "core/sources/catalogue.h"
 
 namespace {
 constexpr const char* kDomain = "gnome-shell";
@@ -14,14 +14,7 @@ LinuxScreenshotPrefs::LinuxScreenshotPrefs(QString picturesDir, QByteArray local
     : picturesDir_(std::move(picturesDir)), localeDir_(std::move(localeDir)) {}
 
 QString LinuxScreenshotPrefs::translatedFolderName() const {
-    if (!localeDir_.isEmpty()) bindtextdomain(kDomain, localeDir_.constData());
-    bind_textdomain_codeset(kDomain, "UTF-8");
-    const char* name = dgettext(kDomain, kFolderName);
-    const QString text = QString::fromUtf8(name ? name : kFolderName);
-    // A translation that could smuggle in a path is no folder name.
-    if (text.isEmpty() || text.contains(u'/') || text == u"." || text == u"..")
-        return QString::fromLatin1(kFolderName);
-    return text;
+    return Catalogue::folderName(kDomain, kFolderName, localeDir_);
 }
 
 QString LinuxScreenshotPrefs::systemDerivishotFolder() {
