@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "core/library/scan.h"
@@ -136,12 +137,12 @@ int main(int argc, char** argv) {
     // Three sources against one folder, the same number of files in all.
     QTemporaryDir one(parent + "/bench_scan-XXXXXX");
     if (!one.isValid() || !generate(one.path(), 100000)) return 1;
-    QList<QTemporaryDir*> three;
+    std::vector<std::unique_ptr<QTemporaryDir>> three;
     QList<Scan::Source> sources;
     for (int i = 0; i < 3; ++i) {
-        three.append(new QTemporaryDir(parent + "/bench_scan-XXXXXX"));
-        if (!three.last()->isValid() || !generate(three.last()->path(), 33000)) return 1;
-        sources.append({three.last()->path(), true, {}});
+        three.push_back(std::make_unique<QTemporaryDir>(parent + "/bench_scan-XXXXXX"));
+        if (!three.back()->isValid() || !generate(three.back()->path(), 33000)) return 1;
+        sources.append({three.back()->path(), true, {}});
     }
     int listedOne = 0, listedThree = 0;
     const double single = timeSources({{one.path(), true, {}}}, runs, listedOne);
@@ -150,6 +151,5 @@ int main(int argc, char** argv) {
         "sources: 1 x 100000 files %8.1f ms (%d listed) | 3 x 33000 files %8.1f ms (%d listed) | "
         "ratio %.2f (target <= 1.20)\n",
         single * 1e3, listedOne, several * 1e3, listedThree, several / single);
-    qDeleteAll(three);
     return 0;
 }

@@ -46,9 +46,10 @@ class TestLibrarySources : public QObject {
     // Newest first across the sources, each file once however it is reached, a
     // general folder by its tool's names only.
     void merged_data() {
-        QTest::addColumn<QStringList>("files");     // below the home, in the order written
-        QTest::addColumn<QStringList>("links");     // "link=target", below the home
-        QTest::addColumn<QStringList>("sources");   // "folder names…", found in that order
+        QTest::addColumn<QStringList>("files");  // below the home, in the order written
+        QTest::addColumn<QStringList>("links");  // "link=target", below the home
+        QTest::addColumn<QStringList>(
+            "sources");  // "folder names…" ("~": the home), found in that order
         QTest::addColumn<QStringList>("expected");  // below the home, newest first
         QTest::newRow("two folders, interleaved")
             << QStringList{"shots/a.png", "casts/b.webm", "shots/c.png", "casts/d.mp4"}
@@ -60,9 +61,10 @@ class TestLibrarySources : public QObject {
         QTest::newRow("a link to the settings' folder")
             << QStringList{"shots/a.png", "shots/b.png"} << QStringList{"link=shots"}
             << QStringList{"link"} << QStringList{"shots/b.png", "shots/a.png"};
+        // The settings' folder lists every shot, whatever names the outer source wants.
         QTest::newRow("the settings' folder inside a found one, with subfolders")
-            << QStringList{"shots/a.png", "b.png"} << QStringList() << QStringList{"~ sub"}
-            << QStringList{"b.png", "shots/a.png"};
+            << QStringList{"shots/a.png", "b.png", "shots/b2.png", "c.png"} << QStringList()
+            << QStringList{"~ sub b*"} << QStringList{"shots/b2.png", "b.png", "shots/a.png"};
         QTest::newRow("a general folder, by the tool's names")
             << QStringList{"Pictures/Screenshot_1.png", "Pictures/holiday.jpg",
                            "Pictures/Screenshot_2.mp4", "Pictures/screenshot_3.png"}
@@ -98,8 +100,9 @@ class TestLibrarySources : public QObject {
             // '#' for '?', where "??-" would make a trigraph.
             QStringList words = QString(source).replace(u'#', u'?').split(u' ');
             const bool sub = words.removeAll("sub") > 0;
-            list << found(QString::number(list.size()), home + u'/' + words.takeFirst(), words,
-                          sub);
+            const QString folder = words.takeFirst();
+            list << found(QString::number(list.size()),
+                          folder == u'~' ? home : home + u'/' + folder, words, sub);
         }
         f.library.setSourceFinder([list] { return list; });
         f.library.start();
@@ -171,7 +174,7 @@ class TestLibrarySources : public QObject {
         LibraryFixture f(&watch);
         const QString casts = f.home + "/casts";
         const QString added = f.home + "/added";
-        QVERIFY(writeInOrder({f.path("a.png"), casts + "/b.webm", added + "/c.png"}));
+        QVERIFY(writeInOrder({f.path("a.png"), casts + "/b.webm", added + "/2026/c.png"}));
         f.library.setWatchMaker([] { return std::make_unique<InotifyWatch>(); });
         f.library.setSourceFinder([=] { return QList<CaptureSource>{found("casts", casts)}; });
         f.library.start();
@@ -181,17 +184,18 @@ class TestLibrarySources : public QObject {
         f.settings.setAddedFolders({added});
         QVERIFY(f.published(2));
         QCOMPARE(paths(f.library.shots(), f.home),
-                 (QStringList{"added/c.png", "casts/b.webm", "shots/a.png"}));
+                 (QStringList{"added/2026/c.png", "casts/b.webm", "shots/a.png"}));
         QVERIFY(!f.library.hasNew());
         QCOMPARE(f.library.extraWatchCount(), 2);
 
         f.settings.setSourcesOff({"casts"});
         QVERIFY(f.published(3));
-        QCOMPARE(paths(f.library.shots(), f.home), (QStringList{"added/c.png", "shots/a.png"}));
+        QCOMPARE(paths(f.library.shots(), f.home),
+                 (QStringList{"added/2026/c.png", "shots/a.png"}));
         QCOMPARE(f.library.extraWatchCount(), 1);
         QVERIFY(!f.library.hasNew());
-        // The added folder is watched.
-        QVERIFY(ShotFiles::write(added + "/d.png"));
+        // The added folder is watched, its subfolders too.
+        QVERIFY(ShotFiles::write(added + "/2026/d.png"));
         QTRY_COMPARE_WITH_TIMEOUT(f.library.shots().size(), 3, 10000);
     }
 

@@ -15,11 +15,12 @@ CaptureSource SourceList::settingsSource(const QString& folder, bool subfolders)
 
 CaptureSource SourceList::addedSource(const QString& folder) {
     const QString clean = QDir::cleanPath(folder);
+    // A folder the user adds is theirs: what its subfolders hold is what they meant too.
     return {CaptureSources::kAddedPrefix + clean,
             QStringLiteral("추가한 폴더"),
             clean,
             {},
-            false,
+            true,
             QStringLiteral("a folder added in the settings")};
 }
 

@@ -14,8 +14,8 @@ QList<CaptureSource> inEffect(const Settings::StoredFolder& settings,
                               const QList<CaptureSource>& found);
 QList<CaptureSource> inEffect(const Settings& settings, const QList<CaptureSource>& found);
 
-// The source of the settings' folder, and of a folder the user added (the folder
-// itself, every picture and movie in it).
+// The source of the settings' folder, and of a folder the user added (every
+// picture and movie in it and its subfolders).
 CaptureSource settingsSource(const QString& folder, bool subfolders);
 CaptureSource addedSource(const QString& folder);
 
