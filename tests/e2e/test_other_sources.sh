@@ -110,6 +110,11 @@ e2e_shot settings >/dev/null
 xdotool key shift+Tab space
 chooser() { xdotool search --onlyvisible --name '^폴더 추가$' | grep -q .; }
 e2e_wait 10 chooser || e2e_fail "폴더 추가… opened no chooser"
+# On a loaded machine the dialog shows before its field takes the keys: typing at
+# once lost the first character of the path.
+chooser_focused() { [ "$(xdotool getwindowfocus)" = "$(xdotool search --onlyvisible --name '^폴더 추가$' | head -1)" ]; }
+e2e_wait 10 chooser_focused || e2e_fail "the chooser never took the keyboard"
+xdotool key ctrl+a
 xdotool type --delay 20 "$added"
 xdotool key Return
 e2e_wait 10 grep -q "added caps" "$XDG_CONFIG_HOME/zivozorid/defaults.json" || e2e_fail "the added folder was not stored"
