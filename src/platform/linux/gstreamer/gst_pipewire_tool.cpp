@@ -1,12 +1,11 @@
 #include "platform/linux/gstreamer/gst_pipewire_tool.h"
+#include "platform/linux/capture_screens.h"
 
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStandardPaths>
 #include <cmath>
 #include <csignal>
@@ -16,16 +15,6 @@ const GstPipewireTool::Encoder GstPipewireTool::kEncoder{15, QStringLiteral("ult
 namespace {
 
 const QString kProgram = QStringLiteral("gst-launch-1.0");
-
-QList<CaptureScreen> applicationScreens() {
-    QList<CaptureScreen> out;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return out;
-    out << CaptureScreen{primary->geometry(), primary->devicePixelRatio()};
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s != primary) out << CaptureScreen{s->geometry(), s->devicePixelRatio()};
-    return out;
-}
 
 QRect evenSized(QRect r) {
     r.setWidth(r.width() & ~1);

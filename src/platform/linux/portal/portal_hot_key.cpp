@@ -1,4 +1,5 @@
 #include "platform/linux/portal/portal_hot_key.h"
+#include "platform/linux/portal/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
@@ -62,23 +63,6 @@ QString keysymName(const QString& name) {
     return name;
 }
 
-// Waits for one portal request's Response signal.
-class Response : public QObject {
-    Q_OBJECT
-  public:
-    Response(std::function<void(uint, const QVariantMap&)> done, QObject* parent)
-        : QObject(parent), done_(std::move(done)) {}
-
-  public Q_SLOTS:
-    void response(uint code, const QVariantMap& results) {
-        if (done_) done_(code, results);
-        deleteLater();
-    }
-
-  private:
-    std::function<void(uint, const QVariantMap&)> done_;
-};
-
 }  // namespace
 
 Q_DECLARE_METATYPE(Shortcut)
@@ -120,20 +104,8 @@ QString PortalHotKey::trigger(quint32 keyCode, quint32 modifiers) {
 
 void PortalHotKey::request(const QString& method, QList<QVariant> args, QVariantMap options,
                            Done done) {
-    const QString token = QStringLiteral("zivozorid%1").arg(++token_);
-    options.insert(QStringLiteral("handle_token"), token);
-    // The portal answers on a request object whose path it derives from our name
-    // and the token: listen there before asking, so a quick answer is not missed.
-    const QString sender = bus_.baseService().mid(1).replace(u'.', u'_');
-    const QString path =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    auto* response = new Response(std::move(done), this);
-    bus_.connect(kService, path, QStringLiteral("org.freedesktop.portal.Request"),
-                 QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    args << options;
-    call.setArguments(args);
-    bus_.asyncCall(call);
+    PortalRequest::send(bus_, this, kInterface, method, std::move(args), std::move(options),
+                        std::move(done));
 }
 
 QString PortalHotKey::sessionToken(const QString& trigger) {
@@ -217,5 +189,3 @@ void PortalHotKey::activated(const QDBusObjectPath& session, const QString& id, 
                              const QVariantMap&) {
     if (session.path() == session_ && id == kShortcutId && pressed) pressed();
 }
-
-#include "portal_hot_key.moc"

@@ -52,5 +52,4 @@ class PortalHotKey : public QObject, public HotKeyBackend {
     quint64 generation_ = 0;
     // The latest Close asked for, until the portal answers it.
     std::optional<QDBusPendingCall> closing_;
-    int token_ = 0;
 };

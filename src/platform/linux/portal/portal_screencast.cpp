@@ -1,4 +1,5 @@
 #include "platform/linux/portal/portal_screencast.h"
+#include "platform/linux/portal/portal_request.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -20,24 +21,6 @@ constexpr uint kPersistUntilRevoked = 2;
 // The first version that keeps a permission.
 constexpr uint kPersistVersion = 4;
 constexpr uint kCancelled = 1;
-
-// Waits for one portal request's Response signal.
-class Response : public QObject {
-    Q_OBJECT
-  public:
-    Response(std::function<void(uint, const QVariantMap&)> done, QObject* parent)
-        : QObject(parent), done_(std::move(done)) {}
-
-  public Q_SLOTS:
-    void response(uint code, const QVariantMap& results) {
-        // Once: a failed call answers too, and a late Response must not follow it.
-        if (auto done = std::exchange(done_, nullptr)) done(code, results);
-        deleteLater();
-    }
-
-  private:
-    std::function<void(uint, const QVariantMap&)> done_;
-};
 
 QPoint readPoint(const QVariant& v) {
     int x = 0, y = 0;
@@ -110,25 +93,8 @@ void PortalScreenCast::checkOffered(std::function<void(const QString&)> done) {
 
 void PortalScreenCast::request(const QString& method, QList<QVariant> args, QVariantMap options,
                                Done done) {
-    const QString token = QStringLiteral("zivozorid%1").arg(++token_);
-    options.insert(QStringLiteral("handle_token"), token);
-    // The portal answers on a request object whose path it derives from our name
-    // and the token: listen there before asking, so a quick answer is not missed.
-    const QString sender = bus_.baseService().mid(1).replace(u'.', u'_');
-    const QString path =
-        QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-    auto* response = new Response(std::move(done), this);
-    bus_.connect(kService, path, QStringLiteral("org.freedesktop.portal.Request"),
-                 QStringLiteral("Response"), response, SLOT(response(uint, QVariantMap)));
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
-    args << options;
-    call.setArguments(args);
-    // No timeout: the desktop may wait for the user before it even replies.
-    auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call, -1), response);
-    connect(watcher, &QDBusPendingCallWatcher::finished, response, [response, watcher] {
-        watcher->deleteLater();
-        if (watcher->isError()) response->response(2, {});
-    });
+    PortalRequest::send(bus_, this, kInterface, method, std::move(args), std::move(options),
+                        std::move(done));
 }
 
 void PortalScreenCast::start(const QString& restoreToken, std::function<void(Result)> done) {
@@ -244,5 +210,3 @@ void PortalScreenCast::sessionClosed() {
     }
     Q_EMIT ended();
 }
-
-#include "portal_screencast.moc"

@@ -70,7 +70,6 @@ class PortalScreenCast : public QObject {
     QString session_;
     // Answers to an earlier start arrive late; only the latest start's count.
     quint64 generation_ = 0;
-    int token_ = 0;
     uint version_ = 0;
     uint cursorModes_ = 0;
 };

@@ -1,11 +1,10 @@
 #include "platform/linux/x11/x11grab_tool.h"
+#include "platform/linux/capture_screens.h"
 
 #include <sys/prctl.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QStandardPaths>
 #include <cmath>
 #include <csignal>
@@ -13,16 +12,6 @@
 const X11GrabTool::Encoder X11GrabTool::kEncoder{15, QStringLiteral("ultrafast"), 26};
 
 namespace {
-
-QList<CaptureScreen> applicationScreens() {
-    QList<CaptureScreen> out;
-    const QScreen* primary = QGuiApplication::primaryScreen();
-    if (!primary) return out;
-    out << CaptureScreen{primary->geometry(), primary->devicePixelRatio()};
-    for (const QScreen* s : QGuiApplication::screens())
-        if (s != primary) out << CaptureScreen{s->geometry(), s->devicePixelRatio()};
-    return out;
-}
 
 // Qt keeps a screen's top-left corner in device pixels and scales from there.
 QRectF toDevice(const QRectF& r, const CaptureScreen& s) {
